@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the saver needs to build, run and test.
+# Run as root (or through sudo). Safe to run again: apt-get skips what is there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build clang clang-format libclang-rt-14-dev pkg-config
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # picture decoding
+  libjpeg62-turbo-dev libgif-dev libsdl2-image-dev
+  # windows, input, sound, caption text
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
+  fonts-dejavu-core fonts-liberation
+  # MIDI through a General MIDI sound font
+  fluid-soundfont-gm
+  # MP3 decoding inside our decoder library; mpg123 and lame are test peers
+  libmpg123-dev mpg123 lame
+  # settings dialog
+  libfltk1.3-dev
+  # JSON output of the tools
+  nlohmann-json3-dev
+  # window tests under a headless X server
+  xvfb xdotool x11-utils imagemagick
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the saver and runs every test: a normal build, an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, a ThreadSanitizer build of the threaded
+# suites, and short runs of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+build() { # build DIR [cmake args...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== normal build"
+build build
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== sanitizer build (address, undefined)"
+build build-asan -DORVEL_SANITIZE=ON -DORVEL_BENCH=OFF
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== thread sanitizer build (threaded suites)"
+# Suites whose code runs on more than one thread carry the CTest label "threads".
+cmake -S . -B build-tsan -G Ninja -DORVEL_TSAN=ON -DORVEL_BENCH=OFF >/dev/null
+tsan_targets=$(sed -n 's/^ *orvel_tsan_suite(\([a-z_]*\).*/\1/p' tests/*/CMakeLists.txt tests/CMakeLists.txt | sort -u)
+if [ -n "$tsan_targets" ]; then
+  cmake --build build-tsan -j "$jobs" --target $tsan_targets
+  (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -L threads)
+fi
+
+echo "== fuzz targets (short runs)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DORVEL_FUZZ=ON -DORVEL_BENCH=OFF >/dev/null
+fuzz_targets=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
+[ -z "$fuzz_targets" ] || cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
+for target in build-fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus=fuzz/corpus/${name#fuzz_}
+  mkdir -p "build-fuzz/corpus-$name"
+  echo "-- $name"
+  "$target" -max_total_time=20 -rss_limit_mb=2048 -timeout=10 "build-fuzz/corpus-$name" \
+    $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
+done
+echo "all test stages passed"
