@@ -22,7 +22,7 @@ struct EventLoop::SyncCall {
 struct EventLoop::Item {
   std::function<void()> call;  // a posted call
   SyncCall* sync = nullptr;    // or a synchronous call
-  TMsg message;            // or a message for target
+  TMessage message;            // or a message for target
   MessageHandler target;
 };
 
@@ -57,7 +57,7 @@ void EventLoop::Post(std::function<void()> call) {
   Enqueue(std::move(item));
 }
 
-void EventLoop::PostMessage(const TMsg& message, MessageHandler target) {
+void EventLoop::PostMessage(const TMessage& message, MessageHandler target) {
   Item item;
   item.message = message;
   item.target = std::move(target);
@@ -113,7 +113,7 @@ void EventLoop::RunItem(Item& item) {
   }
 }
 
-void EventLoop::Dispatch(const TMsg& message, const MessageHandler& target) {
+void EventLoop::Dispatch(const TMessage& message, const MessageHandler& target) {
   bool handled = false;
   // A hook may remove itself or add another while it runs.
   const auto hooks = hooks_;
@@ -239,7 +239,7 @@ void EventLoop::FireDueTimers() {
     if (!timer->Armed() || static_cast<std::int32_t>(timer->due_ - now) > 0) continue;
     timer->due_ = now + timer->interval_;
     const WPARAM id = timer->id_;
-    Dispatch(TMsg{WM_TIMER, id, 0}, [this, timer, id](const TMsg&) {
+    Dispatch(TMessage{WM_TIMER, id, 0}, [this, timer, id](const TMessage&) {
       if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) return;
       if (timer->id_ == id && timer->OnTimer) timer->OnTimer();
     });

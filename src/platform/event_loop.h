@@ -56,10 +56,10 @@ class WakeSource {
 };
 
 // Receives a dispatched message (a window's message handler).
-using MessageHandler = std::function<void(const TMsg&)>;
+using MessageHandler = std::function<void(const TMessage&)>;
 // Sees every message the loop takes from its queue, and every timer tick as
 // WM_TIMER, before dispatch; setting `handled` suppresses the dispatch.
-using MessageHook = std::function<void(const TMsg&, bool& handled)>;
+using MessageHook = std::function<void(const TMessage&, bool& handled)>;
 
 class EventLoop {
  public:
@@ -80,7 +80,7 @@ class EventLoop {
   // --- any thread ---
   void Post(std::function<void()> call);
   // Queues a message for `target`; the hooks see it first.
-  void PostMessage(const TMsg& message, MessageHandler target);
+  void PostMessage(const TMessage& message, MessageHandler target);
   // Runs `call` on the main thread and returns once it has run. An exception
   // thrown by it is rethrown here.
   void RunSync(const std::function<void()>& call);
@@ -123,7 +123,7 @@ class EventLoop {
   void RunItem(Item& item);
   void RunSyncCalls();
   void FireDueTimers();
-  void Dispatch(const TMsg& message, const MessageHandler& target);
+  void Dispatch(const TMessage& message, const MessageHandler& target);
   void WaitBuiltIn(int timeoutMs);
   bool HasQueued();
 

@@ -52,9 +52,9 @@ constexpr LPARAM MakePointLParam(int x, int y) {
 constexpr int PointX(LPARAM lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
 constexpr int PointY(LPARAM lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
 
-// One message as the loop takes it from its queue (the control model of
-// platform/control.h has its own TMessage for dispatch inside a control).
-struct TMsg {
+// One message as the loop takes it from its queue and hands it to a window
+// or control.
+struct TMessage {
   UINT Msg = WM_NULL;
   WPARAM WParam = 0;
   LPARAM LParam = 0;

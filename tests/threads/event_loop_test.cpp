@@ -73,11 +73,11 @@ TEST(EventLoop, WaitServingServesSyncCallsButNothingElse) {
 TEST(EventLoop, HookSeesMessagesFirstAndCanSwallowThem) {
   EventLoop loop;
   std::vector<UINT> hooked, dispatched;
-  const int hook = loop.AddMessageHook([&](const TMsg& m, bool& handled) {
+  const int hook = loop.AddMessageHook([&](const TMessage& m, bool& handled) {
     hooked.push_back(m.Msg);
     handled = m.Msg == WM_LBUTTONDOWN;
   });
-  auto window = [&](const TMsg& m) { dispatched.push_back(m.Msg); };
+  auto window = [&](const TMessage& m) { dispatched.push_back(m.Msg); };
   loop.PostMessage({WM_KEYDOWN, 65, 0}, window);
   loop.PostMessage({WM_LBUTTONDOWN, 0, MakePointLParam(-3, 7)}, window);
   loop.ProcessMessages();
@@ -143,7 +143,7 @@ TEST_F(TimerTest, DisablingStopsAndEnablingRearmsForAFullInterval) {
 
 TEST_F(TimerTest, TickPassesTheHookAsWmTimer) {
   std::vector<WPARAM> seen;
-  loop.AddMessageHook([&](const TMsg& m, bool& handled) {
+  loop.AddMessageHook([&](const TMessage& m, bool& handled) {
     if (m.Msg == WM_TIMER) seen.push_back(m.WParam);
   });
   timer.SetInterval(10);
@@ -170,7 +170,7 @@ class ScriptedSource : public WakeSource {
   void Wait(int timeoutMs) override {
     if (timeoutMs != 0 && !fed_) {
       fed_ = true;
-      loop_.PostMessage({WM_KEYDOWN, 27, 0}, [this](const TMsg&) { loop_.Quit(); });
+      loop_.PostMessage({WM_KEYDOWN, 27, 0}, [this](const TMessage&) { loop_.Quit(); });
     }
   }
   void Wake() override { wakes_++; }
