@@ -1,0 +1,66 @@
+#pragma once
+// One on-screen window of the saver: the full-screen show, the preview inside
+// a window it was given, the plain preview window, or a window another program
+// handed over to draw into. It shows frames of a 24-bit back buffer; input and
+// window events reach it as messages through SdlDisplay. Main thread only.
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/event_loop.h"
+#include "platform/sdl/desktop.h"
+
+namespace orvel {
+
+class NativeWindow {
+ public:
+  // Borderless, topmost, black, covering the whole screen; hidden until Show.
+  static std::unique_ptr<NativeWindow> CreateFullScreen(const std::string& caption);
+  // A child of `parent` whose client area covers all of the parent's area;
+  // null when the parent does not exist.
+  static std::unique_ptr<NativeWindow> CreateChild(HWND parent);
+  // An ordinary framed, sizeable window with a caption at `bounds`.
+  static std::unique_ptr<NativeWindow> CreatePlain(const std::string& caption, const TRect& bounds);
+  // Draws into `window`, which another program owns together with its input.
+  static std::unique_ptr<NativeWindow> Adopt(HWND window);
+  ~NativeWindow();
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  // Receives this window's input and window messages (after the loop's hooks).
+  MessageHandler OnMessage;
+
+  TSize ClientSize() const;
+  void Show();
+  void Hide();
+  bool Visible() const;
+  // Input of an adopted window belongs to its owner and is not translated.
+  bool OwnsInput() const { return FOwnsInput; }
+
+  // Copies `rects` of `frame` (a back buffer of the client size) to the screen
+  // and returns once the display server has them. Parts outside either are cut.
+  void Present(const Bitmap& frame, std::span<const TRect> rects);
+
+  // False once the window given at creation (parent or adopted window) has
+  // been destroyed; always true for windows of the saver's own.
+  bool HostAlive() const;
+
+  std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
+  HWND Handle() const;
+
+ private:
+  NativeWindow(SDL_Window* window, Display* ownConnection, Window host, bool ownsInput);
+
+  SDL_Window* FWindow;
+  Display* FConnection;  // the connection that owns a child window, or null
+  Window FHost;          // the parent or adopted window, or None
+  bool FOwnsInput;
+  bool FVisible = false;
+};
+
+}  // namespace orvel

@@ -1,0 +1,46 @@
+#pragma once
+// The video back end as the main loop's wake source: the loop sleeps in SDL's
+// event wait, and every event for one of the saver's windows is translated
+// into a message and queued for that window, so the loop's hooks see it
+// before the window does.
+//
+// Threads: Wake from any thread; everything else on the main thread.
+// Lifetime: open it before creating windows, close it after destroying them.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/sdl/native_window.h"
+
+namespace orvel {
+
+class SdlDisplay final : public WakeSource {
+ public:
+  // Starts video and becomes `loop`'s wake source; null when there is no
+  // display to open.
+  static std::unique_ptr<SdlDisplay> Open(EventLoop& loop);
+  ~SdlDisplay() override;  // gives the loop its own wait back and stops video
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  // Messages for `window` go to its OnMessage from now on. The first window
+  // attached is the main window: a quit request (SIGTERM, SIGINT) closes it.
+  void Attach(NativeWindow* window);
+  void Detach(NativeWindow* window);
+
+  void Wait(int timeoutMs) override;
+  void Wake() override;
+
+ private:
+  explicit SdlDisplay(EventLoop& loop, std::uint32_t wakeEvent);
+  void Route(const SDL_Event& event);
+  NativeWindow* WindowFor(std::uint32_t sdlId) const;
+
+  EventLoop& FLoop;
+  std::uint32_t FWakeEvent;
+  std::vector<NativeWindow*> FWindows;
+};
+
+}  // namespace orvel
