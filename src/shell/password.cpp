@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/dynamic_library.h"
+#include "shell/startup.h"
 
 namespace orvel {
 namespace {
@@ -47,6 +48,8 @@ bool VerifySaverPassword(HWND window, bool toggleCursor) {
   if (toggleCursor) ShowCursor(false);
   return result;
 }
+
+std::int32_t ChangeSaverPassword() { return ChangeSaverPassword(ParentWindow); }
 
 std::int32_t ChangeSaverPassword(HWND owner) {
   std::int32_t result = -1;
