@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/picture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace orvel {
+
+// A picture decoder that loads a whole file and hands its picture to a
+// bitmap. Bad input is a LoadError, never an exception or a crash.
+class DecodedImage {
+public:
+    virtual ~DecodedImage() = default;
+    LoadError loadFromFile(const std::string& path);
+    virtual LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) = 0;
+    // Hands the decoded picture to a bitmap (moved, no copy).
+    void assignTo(Bitmap& target) { target = std::move(bitmap_); }
+    const Bitmap& bitmap() const { return bitmap_; }
+
+protected:
+    Bitmap bitmap_;
+};
+
+} // namespace orvel

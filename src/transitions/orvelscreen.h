@@ -1,0 +1,193 @@
+#pragma once
+
+#include "platform/bitmap.h"
+#include "platform/control.h"
+#include "platform/picture.h"
+#include "platform/rect.h"
+#include "platform/text.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvel {
+
+enum class TBackgroundMode : std::uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
+
+enum class TThreadPriority : std::uint8_t {
+    tpIdle,
+    tpLowest,
+    tpLower,
+    tpNormal,
+    tpHigher,
+    tpHighest,
+    tpTimeCritical
+};
+
+// A transition style number, 0..127.
+using TShowStyle = std::uint8_t;
+constexpr TShowStyle kMaxShowStyle = 127;
+
+class TCustomOrvelscreen;
+class TAnimateThread;
+
+using TNotifyEvent = std::function<void(TCustomOrvelscreen* Sender)>;
+// Raised around frames: Picture is the incoming picture, Screen the frame being built.
+using TCustomDrawEvent =
+    std::function<void(TCustomOrvelscreen* Sender, Bitmap& Picture, Bitmap& Screen)>;
+
+// The picture component: a windowless control that holds a picture, composes
+// it for display and animates its arrival with a numbered transition style.
+// Everything runs on the main thread except the pacing worker, which only
+// reads the atomic fields below.
+class TCustomOrvelscreen : public TGraphicControl {
+public:
+    explicit TCustomOrvelscreen(ControlHost* AOwner);
+    ~TCustomOrvelscreen() override;
+
+    // ---- properties ----
+    TPicture& Picture() { return *FPicture; }
+    const TPicture& Picture() const { return *FPicture; }
+    void SetPicture(const TPicture* value); // nullptr clears the graphic
+    TPicture& BgPicture() { return *FBgPicture; }
+    const TPicture& BgPicture() const { return *FBgPicture; }
+    void SetBgPicture(const TPicture* value);
+
+    TBackgroundMode BgMode() const { return FBgMode; }
+    void SetBgMode(TBackgroundMode value);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool value);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool value);
+    bool StretchFine() const { return FStretchFine; }
+    void SetStretchFine(bool value);
+    bool Threaded() const { return FThreaded; }
+    void SetThreaded(bool value) { FThreaded = value; }
+    TThreadPriority ThreadPriority() const { return FThreadPriority; }
+    void SetThreadPriority(TThreadPriority value) { FThreadPriority = value; }
+    bool Manual() const { return FManual; }
+    void SetManual(bool value);
+    TShowStyle Style() const { return FStyle; }
+    void SetStyle(TShowStyle value) { FStyle = value > kMaxShowStyle ? kMaxShowStyle : value; }
+    std::uint16_t Step() const { return FStep; }
+    void SetStep(int value);
+    std::uint16_t Delay() const { return FDelay; }
+    void SetDelay(std::uint16_t value) { FDelay = value; }
+    std::uint8_t Progress() const { return FProgress; }
+    void SetProgress(int value);
+    bool Reverse() const { return FReverse; }
+    void SetReverse(bool value) { FReverse = value; }
+    bool Busy() const { return FBusy; }
+    bool Painting() const { return FPainting; }
+    bool Stopping() const { return FStopping; }
+
+    const Bitmap& ScreenBitmap() const { return *FScreenBitmap; }
+    const Bitmap& PaintBuffer() const { return FPaintBuffer; }
+    const Bitmap* SnapshotBitmap() const { return FSnapshotBitmap.get(); }
+    const Bitmap* IncomingBitmap() const { return FIncomingBitmap.get(); }
+    TRect PictureRect() const { return FPictureRect; }
+    TRect PictureArea() const { return FPictureArea; }
+    const TPicture* LastPicture() const { return FLastPicture.get(); }
+
+    // ---- events ----
+    TNotifyEvent OnChange, OnProgress, OnComplete;
+    TCustomDrawEvent OnCustomDraw;
+    TNotifyEvent OnMouseEnter, OnMouseLeave;
+    TCustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame;
+
+    // ---- composition switches and caption members ----
+    bool ComposeOnLoad = true;
+    bool FitPicture = false;
+    bool EnlargePicture = false;
+    bool PreviewMode = false;
+    std::string CaptionText;
+    TFont CaptionFont;
+    std::uint8_t CaptionPosition = 0;
+    std::int32_t CaptionX = 0;
+    std::int32_t CaptionY = 0;
+    bool RandomPlacement = false;
+
+    // ---- display ----
+    void ClearImage();
+    void ApplyAutoSize();
+    void UpdatePictureRect();
+    // Largest rectangle of S's aspect inside T, centred in T.
+    static TRect FitRect(const TRect& S, const TRect& T);
+    // Where ScreenBitmap shows in client coordinates.
+    TRect DisplayRect() const;
+    // Invalidates R, given in ScreenBitmap pixels, in the host window.
+    void InvalidatePictureRect(TRect R);
+    LPARAM WndProc(const TMessage& message) override;
+
+    // ---- transitions ----
+    void StartTransition();
+    void StopTransition();
+    void PrepareTransition();
+    void RunTransition();
+    void AnimateStep();
+    void TransitionFinished();
+    // Draws the frame of the current Style and Progress into ScreenBitmap.
+    void DrawFrame();
+
+    // ---- loading and composition ----
+    void LoadPictureFile(const std::string& FileName);
+    // Decodes FileName into Picture by ext (upper case, dot included).
+    LoadError LoadByExtension(const std::string& FileName, const std::string& ext);
+    void FlattenPicture(const std::string& ext);
+    void FitToControl(bool Enlarge);
+    void PlaceRandomly();
+    void CompositeCaption();
+    void KeepLastPicture();
+    void FramePicture();
+    void DrawCaption(Bitmap& Canvas);
+
+protected:
+    void Paint() override;
+    virtual void PictureChanged();
+    void BgPictureChanged();
+    // Draws G over R of canvas in whole tiles from R's top-left corner.
+    static void TileDraw(Bitmap& canvas, const TRect& R, const Graphic* G);
+    // Picture takes b (one notification).
+    void TakePicture(Bitmap b);
+    // Ends a worker before destruction; part of the animation driver.
+    void EndWorkerForDestroy();
+
+    std::unique_ptr<TPicture> FPicture;
+    std::unique_ptr<TPicture> FBgPicture;
+    TBackgroundMode FBgMode = TBackgroundMode::bmTiled;
+    bool FAutoSize = true;
+    bool FCenter = false;
+    bool FStretch = false;
+    bool FStretchFine = false;
+    bool FThreaded = true;
+    TThreadPriority FThreadPriority = TThreadPriority::tpNormal;
+    std::atomic<bool> FManual{false};
+    TShowStyle FStyle = 101;
+    std::uint16_t FStep = 4;
+    std::atomic<std::uint16_t> FDelay{30};
+    std::atomic<std::uint8_t> FProgress{0};
+    std::atomic<bool> FReverse{false};
+    bool FBusy = false;
+    std::unique_ptr<Bitmap> FScreenBitmap;
+    TAnimateThread* FThread = nullptr; // the running worker; it frees itself
+    bool FPainting = false;
+    Bitmap FPaintBuffer;
+    std::atomic<bool> FStopping{false};
+    std::unique_ptr<Bitmap> FSnapshotBitmap;
+    std::unique_ptr<Bitmap> FIncomingBitmap;
+    TRect FPictureRect;
+    TRect FPictureArea;
+    std::unique_ptr<TPicture> FLastPicture;
+};
+
+// The published face of the component; behaviour is all in the base.
+class TOrvelscreen : public TCustomOrvelscreen {
+public:
+    using TCustomOrvelscreen::TCustomOrvelscreen;
+};
+
+} // namespace orvel
