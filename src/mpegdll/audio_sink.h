@@ -5,14 +5,14 @@
 #include <cstdint>
 
 class TAudioSink {
- public:
-  virtual ~TAudioSink() = default;
-  // Prepares the output for a stream of this rate and channel count.
-  virtual bool Start(long rate, int channels) = 0;
-  virtual bool Write(const int16_t* samples, size_t count) = 0;
-  // Frames accepted but not yet heard; the decoder holds back while many are.
-  virtual int64_t PendingFrames() const = 0;
-  virtual void SetPaused(bool paused) = 0;
-  // Forgets what is pending (after a seek).
-  virtual void Discard() = 0;
+  public:
+    virtual ~TAudioSink() = default;
+    // Prepares the output for a stream of this rate and channel count.
+    virtual bool Start(long rate, int channels) = 0;
+    virtual bool Write(const int16_t* samples, size_t count) = 0;
+    // Frames accepted but not yet heard; the decoder holds back while many are.
+    virtual int64_t PendingFrames() const = 0;
+    virtual void SetPaused(bool paused) = 0;
+    // Forgets what is pending (after a seek).
+    virtual void Discard() = 0;
 };

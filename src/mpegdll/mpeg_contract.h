@@ -23,8 +23,8 @@ typedef int32_t (*MpegInitFn)();
 typedef int32_t (*MpegDeinitFn)();
 typedef int32_t (*MpegOpenFn)(const char* name, int32_t source, MpegOpenStreamFn open,
                               MpegCloseStreamFn close, MpegRestartStreamFn restart,
-                              MpegReadStreamFn read, MpegSeekStreamFn seek, MpegGetStreamSizeFn size,
-                              void* user);
+                              MpegReadStreamFn read, MpegSeekStreamFn seek,
+                              MpegGetStreamSizeFn size, void* user);
 typedef int32_t (*MpegPauseFn)(int32_t resume);
 typedef int32_t (*MpegRestartFn)();
 typedef int32_t (*MpegStopFn)();
@@ -42,28 +42,28 @@ typedef int32_t (*MpegResetPlayerModeFn)();
 typedef int32_t (*MpegSeekFn)(int32_t pos);
 typedef int32_t (*MpegLastErrorFn)();
 
-}  // extern "C"
+} // extern "C"
 
 namespace mpeg {
 
 // Entry names in the order the player binds them.
 inline constexpr const char* kEntryNames[19] = {
-    "init",       "deinit",      "Open",          "Pause",         "Restart",
-    "Stop",       "SetPriority", "SetOutputDevice", "Play",        "Close",
-    "GetFrequency", "GetBitrate", "GetLayer",     "GetPlayerMode", "GetCurrentPos",
-    "GetLength",  "ResetPlayerMode", "Seek",      "LastError"};
+    "init",        "deinit",          "Open",          "Pause",     "Restart",         "Stop",
+    "SetPriority", "SetOutputDevice", "Play",          "Close",     "GetFrequency",    "GetBitrate",
+    "GetLayer",    "GetPlayerMode",   "GetCurrentPos", "GetLength", "ResetPlayerMode", "Seek",
+    "LastError"};
 
 // "Open" source selector.
 inline constexpr int32_t kSourceFile = 0;
 inline constexpr int32_t kSourceStream = 1;
 
 // "SetOutputDevice" device numbers.
-inline constexpr int32_t kDeviceDefault = 0;  // the default sound output
-inline constexpr int32_t kDevicePcmFile = 2;  // raw signed 16-bit little-endian PCM into a file
+inline constexpr int32_t kDeviceDefault = 0; // the default sound output
+inline constexpr int32_t kDevicePcmFile = 2; // raw signed 16-bit little-endian PCM into a file
 
 // "GetPlayerMode" results.
 inline constexpr int32_t kModeClosed = 0;
-inline constexpr int32_t kModeStopped = 1;  // open, not playing (also after the end)
+inline constexpr int32_t kModeStopped = 1; // open, not playing (also after the end)
 inline constexpr int32_t kModePaused = 2;
 inline constexpr int32_t kModePlaying = 3;
 
@@ -79,4 +79,4 @@ inline constexpr int32_t kErrorOutput = 5;
 inline constexpr int32_t kPriorityIdle = -15;
 inline constexpr int32_t kPriorityTimeCritical = 15;
 
-}  // namespace mpeg
+} // namespace mpeg

@@ -6,18 +6,18 @@
 #include "mpegdll/audio_sink.h"
 
 class TSdlAudioSink final : public TAudioSink {
- public:
-  ~TSdlAudioSink() override;
-  bool Start(long rate, int channels) override;
-  bool Write(const int16_t* samples, size_t count) override;
-  int64_t PendingFrames() const override;
-  void SetPaused(bool paused) override;
-  void Discard() override;
+  public:
+    ~TSdlAudioSink() override;
+    bool Start(long rate, int channels) override;
+    bool Write(const int16_t* samples, size_t count) override;
+    int64_t PendingFrames() const override;
+    void SetPaused(bool paused) override;
+    void Discard() override;
 
- private:
-  void CloseDevice();
+  private:
+    void CloseDevice();
 
-  uint32_t FDevice = 0;
-  int FFrameBytes = 4;
-  bool FAudioInitialised = false;
+    uint32_t FDevice = 0;
+    int FFrameBytes = 4;
+    bool FAudioInitialised = false;
 };

@@ -16,71 +16,75 @@ namespace fixture {
 
 // A folder that lives as long as the object.
 class TScratchFolder {
- public:
-  TScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-music-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    FPath = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-  const std::filesystem::path& Path() const { return FPath; }
+  public:
+    TScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvel-music-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        FPath = pattern;
+    }
+    ~TScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(FPath, ec);
+    }
+    std::string File(const std::string& name) const { return (FPath / name).string(); }
+    const std::filesystem::path& Path() const { return FPath; }
 
- private:
-  std::filesystem::path FPath;
+  private:
+    std::filesystem::path FPath;
 };
 
 inline void PutLE(std::ofstream& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+    for (int i = 0; i < bytes; ++i)
+        out.put(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
 // A 16-bit stereo WAV of two tones, one per channel.
 inline void WriteToneWav(const std::string& path, double seconds, int rate = 44100) {
-  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-  std::ofstream out(path, std::ios::binary);
-  out.write("RIFF", 4);
-  PutLE(out, 36 + frames * 4, 4);
-  out.write("WAVEfmt ", 8);
-  PutLE(out, 16, 4);
-  PutLE(out, 1, 2);
-  PutLE(out, 2, 2);
-  PutLE(out, rate, 4);
-  PutLE(out, rate * 4, 4);
-  PutLE(out, 4, 2);
-  PutLE(out, 16, 2);
-  out.write("data", 4);
-  PutLE(out, frames * 4, 4);
-  for (uint32_t i = 0; i < frames; ++i) {
-    double t = static_cast<double>(i) / rate;
-    PutLE(out, static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440 * t))), 2);
-    PutLE(out, static_cast<uint16_t>(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 660 * t))), 2);
-  }
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    std::ofstream out(path, std::ios::binary);
+    out.write("RIFF", 4);
+    PutLE(out, 36 + frames * 4, 4);
+    out.write("WAVEfmt ", 8);
+    PutLE(out, 16, 4);
+    PutLE(out, 1, 2);
+    PutLE(out, 2, 2);
+    PutLE(out, rate, 4);
+    PutLE(out, rate * 4, 4);
+    PutLE(out, 4, 2);
+    PutLE(out, 16, 2);
+    out.write("data", 4);
+    PutLE(out, frames * 4, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        double t = static_cast<double>(i) / rate;
+        PutLE(out,
+              static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440 * t))), 2);
+        PutLE(out, static_cast<uint16_t>(static_cast<int16_t>(9000 * std::sin(2 * M_PI * 660 * t))),
+              2);
+    }
 }
 
 // Encodes a tone of `seconds` to an MP3 at a constant bit rate; false when
 // the encoder is missing or fails.
 inline bool MakeToneMp3(const TScratchFolder& folder, const std::string& name, double seconds,
                         int kbps = 128) {
-  std::string wav = folder.File(name + ".wav");
-  WriteToneWav(wav, seconds);
-  std::string command = "lame --quiet --cbr -b " + std::to_string(kbps) + " '" + wav + "' '" +
-                        folder.File(name) + "'";
-  bool ok = std::system(command.c_str()) == 0;
-  std::filesystem::remove(wav);
-  return ok && std::filesystem::exists(folder.File(name));
+    std::string wav = folder.File(name + ".wav");
+    WriteToneWav(wav, seconds);
+    std::string command = "lame --quiet --cbr -b " + std::to_string(kbps) + " '" + wav + "' '" +
+                          folder.File(name) + "'";
+    bool ok = std::system(command.c_str()) == 0;
+    std::filesystem::remove(wav);
+    return ok && std::filesystem::exists(folder.File(name));
 }
 
 inline std::vector<int16_t> ReadSamples(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples(bytes.size() / 2);
-  for (size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                      (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-  return samples;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                          (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return samples;
 }
 
-}  // namespace fixture
+} // namespace fixture
