@@ -1,7 +1,78 @@
 #include "platform/jpeg_image.h"
 
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
 namespace orvel {
 
-LoadError TJPEGImage::loadFromMemory(const std::uint8_t*, std::size_t) { return LoadError::UnknownFormat; }
+namespace {
+
+// libjpeg reports errors through a callback that must not return; it jumps
+// back to the decode call. Warnings about damaged data count as errors too.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void onError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+}
+
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0) onError(info); // a warning: corrupt or truncated data
+}
+
+void silent(j_common_ptr) {}
+
+// Each step sets its own return point. Between setjmp and a jump only plain C
+// state changes, so a jump skips no destructor.
+bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const std::uint8_t* data,
+                std::size_t size) {
+    if (setjmp(errors.escape)) return false;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
+bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& out) {
+    if (setjmp(errors.escape)) return false;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.row(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+LoadError TJPEGImage::loadFromMemory(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return LoadError::Corrupt;
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = onMessage;
+    errors.base.output_message = silent;
+    jpeg_create_decompress(&info);
+    struct Destroy {
+        jpeg_decompress_struct& info;
+        ~Destroy() { jpeg_destroy_decompress(&info); }
+    } destroy{info};
+
+    if (!readHeader(info, errors, data, size)) return LoadError::Corrupt;
+    const long long width = info.output_width, height = info.output_height;
+    if (width <= 0 || height <= 0) return LoadError::Corrupt;
+    // The declared size is checked before anything large is allocated.
+    if (!pictureSizeAllowed(width, height)) return LoadError::TooLarge;
+    Bitmap picture = Bitmap::uninitialized(int(width), int(height));
+    if (!readRows(info, errors, picture)) return LoadError::Corrupt;
+    bitmap_ = std::move(picture);
+    return LoadError::None;
+}
 
 } // namespace orvel

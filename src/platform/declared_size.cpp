@@ -1,0 +1,126 @@
+#include "platform/declared_size.h"
+
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvel {
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::uint32_t le16(Bytes b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+std::uint32_t le24(Bytes b, std::size_t at) { return le16(b, at) | (std::uint32_t(b[at + 2]) << 16); }
+std::uint32_t le32(Bytes b, std::size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
+std::uint32_t be32(Bytes b, std::size_t at) {
+    return (std::uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+using Size = std::optional<TSize>;
+
+Size make(long long w, long long h) {
+    if (w < 0) w = -w;
+    if (h < 0) h = -h;
+    const long long cap = 1LL << 30;
+    return TSize{int(std::min(w, cap)), int(std::min(h, cap))};
+}
+
+Size pngSize(Bytes b) {
+    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), signature, 8) != 0 ||
+        std::memcmp(b.data() + 12, "IHDR", 4) != 0)
+        return {};
+    return make(be32(b, 16), be32(b, 20));
+}
+
+// A device-independent bitmap header: core (12 bytes) or info (40 and up).
+Size dibSize(Bytes b, std::size_t at, bool icon) {
+    if (b.size() < at + 16) return {};
+    const std::uint32_t headerSize = le32(b, at);
+    long long w, h;
+    if (headerSize == 12) {
+        w = le16(b, at + 4);
+        h = le16(b, at + 6);
+    } else if (headerSize >= 40) {
+        w = std::int32_t(le32(b, at + 4));
+        h = std::int32_t(le32(b, at + 8));
+    } else {
+        return {};
+    }
+    if (icon) h = (h < 0 ? -h : h) / 2; // colour and mask stacked
+    return make(w, h);
+}
+
+Size bmpSize(Bytes b) {
+    if (b.size() < 14 || b[0] != 'B' || b[1] != 'M') return {};
+    return dibSize(b, 14, false);
+}
+
+// The largest entry of an icon or cursor directory, by its own image header.
+Size iconSize(Bytes b) {
+    if (b.size() < 6 || le16(b, 0) != 0 || (le16(b, 2) != 1 && le16(b, 2) != 2)) return {};
+    const std::uint32_t count = le16(b, 4);
+    if (count == 0 || b.size() < 6 + 16 * std::size_t(count)) return {};
+    TSize largest{};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t entry = 6 + 16 * std::size_t(i);
+        const std::size_t offset = le32(b, entry + 12);
+        if (offset >= b.size()) return {};
+        const Bytes image = b.subspan(offset);
+        const Size s = pngSize(image) ? pngSize(image) : dibSize(b, offset, true);
+        if (!s) return {};
+        largest = {std::max(largest.cx, s->cx), std::max(largest.cy, s->cy)};
+    }
+    return largest;
+}
+
+Size tgaSize(Bytes b) {
+    if (b.size() < 18) return {};
+    return make(le16(b, 12), le16(b, 14));
+}
+
+Size pcxSize(Bytes b) {
+    if (b.size() < 128 || b[0] != 0x0A) return {};
+    return make(le16(b, 8) - (long long)le16(b, 4) + 1, le16(b, 10) - (long long)le16(b, 6) + 1);
+}
+
+Size webpSize(Bytes b) {
+    if (b.size() < 30 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WEBP", 4) != 0)
+        return {};
+    if (std::memcmp(b.data() + 12, "VP8X", 4) == 0) return make(le24(b, 24) + 1, le24(b, 27) + 1);
+    if (std::memcmp(b.data() + 12, "VP8L", 4) == 0 && b[20] == 0x2F) {
+        const std::uint32_t bits = le32(b, 21);
+        return make((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+    }
+    if (std::memcmp(b.data() + 12, "VP8 ", 4) == 0) return make(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
+    return {};
+}
+
+struct Format {
+    std::string_view extension;
+    Size (*read)(Bytes);
+};
+
+constexpr Format kFormats[] = {
+    {".BMP", bmpSize}, {".DIB", bmpSize}, {".PNG", pngSize},   {".ICO", iconSize},
+    {".CUR", iconSize}, {".TGA", tgaSize}, {".PCX", pcxSize}, {".WEBP", webpSize},
+};
+
+} // namespace
+
+std::optional<TSize> declaredSize(std::string_view extension, Bytes file) {
+    for (const Format& f : kFormats)
+        if (f.extension == extension) return f.read(file);
+    return {};
+}
+
+HeaderCheck checkDeclaredSize(std::string_view extension, Bytes file) {
+    const Size s = declaredSize(extension, file);
+    if (!s) return HeaderCheck::Unreadable;
+    return pictureSizeAllowed(s->cx, s->cy) ? HeaderCheck::Fits : HeaderCheck::TooLarge;
+}
+
+} // namespace orvel
