@@ -1,0 +1,61 @@
+#pragma once
+// The settings file accessor: an INI file on disk read with the rules of
+// IniDocument. Reading a missing or unreadable file gives every default.
+// Each write reaches the disk at once and atomically: the new text goes to a
+// temporary file in the same folder, which is renamed over the old one with
+// the old one's permissions, so a failure never leaves a half-written file.
+
+#include "platform/ini_document.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+class IniFile {
+public:
+    // Longest value text that a read delivers, in characters.
+    static constexpr std::size_t kMaxValueLength = 2047;
+
+    // Opening does not require the file to exist.
+    explicit IniFile(std::string path);
+
+    const std::string& FileName() const { return fPath; }
+
+    // At most kMaxValueLength characters of the value; `fallback` when missing.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view fallback) const;
+    // See ParseIniInteger; `fallback` when missing, empty or not a number.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t fallback) const;
+    // An Integer read with default 1 or 0; any non-zero number is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+    // Every key name of the section, whole, in file order.
+    TextList ReadSection(std::string_view section) const;
+    bool SectionExists(std::string_view section) const;
+
+    // Writes one key (see IniDocument::Set). False when the file could not be
+    // written, when an existing file could not be read first (it is then left
+    // alone rather than replaced), or when the text cannot be stored.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+
+private:
+    struct Stamp {
+        bool exists = false;
+        long long size = 0, mtimeNs = 0, inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    const IniDocument& Document() const;
+    bool Reload() const;  // false when an existing file could not be read
+
+    std::string fPath;
+    mutable IniDocument fDocument;
+    mutable Stamp fStamp;
+    mutable bool fLoaded = false;
+    mutable bool fReadable = true;
+};
+
+}  // namespace orvel

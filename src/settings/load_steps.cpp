@@ -1,0 +1,63 @@
+#include "settings/load_steps.h"
+
+#include "platform/number_text.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "settings/setting_table.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr std::string_view kSettingsExtension = ".002";
+constexpr std::string_view kVendorKey = "\\Software\\Strandwick\\";
+constexpr std::string_view kBuilderKey = "\\Software\\Strandwick\\OrvelPro";
+
+#ifndef ORVEL_INSTALL_PREFIX
+#define ORVEL_INSTALL_PREFIX "/usr/local"
+#endif
+
+}  // namespace
+
+std::string FixedResourceFolder() {
+    const std::string root = std::string(ORVEL_INSTALL_PREFIX) + "/share/kindro/";
+    const std::string pro = root + "Screensaver Pro/";
+    return FolderExists(pro) ? pro : root + "Screensaver/";
+}
+
+TSaverPlace LocateSettingFile(std::string_view exePath, const Registry& currentUser) {
+    TSaverPlace place;
+    place.ExeFolder = FolderOf(exePath);
+    place.SettingsName = FileBaseName(exePath);
+
+    // A short alias such as HOLIDA~1 stands for the long name it was cut from.
+    if (const std::size_t tilde = place.SettingsName.find('~'); tilde != std::string::npos) {
+        TextList matches;
+        FindFiles(place.ExeFolder, place.SettingsName.substr(0, tilde) + "*.002", matches, false);
+        if (!matches.empty()) place.SettingsName = matches.front();
+    }
+    place.SettingsPath = place.ExeFolder + place.SettingsName + std::string(kSettingsExtension);
+
+    const std::string saverKey = std::string(kVendorKey) + place.SettingsName;
+    if (currentUser.KeyExists(saverKey))
+        place.ResourceFolder = currentUser.ReadString(saverKey, "").value_or("") + kPathSeparator;
+    else if (currentUser.KeyExists(kBuilderKey))
+        place.ResourceFolder = currentUser.ReadString(kBuilderKey, "").value_or("") + kPathSeparator;
+    if (place.ResourceFolder.size() < 3) place.ResourceFolder = FixedResourceFolder();
+    return place;
+}
+
+void ReadSetting(const IniFile& file, TSaverSetting& setting) {
+    // A key of "Transitions" names 3 x style (+0..2); a false value removes that style.
+    setting.Transitions = DefaultTransitions();
+    for (const std::string& key : file.ReadSection("Transitions")) {
+        if (file.ReadBool("Transitions", key, false)) continue;
+        const auto number = ParseIniInteger(key);
+        if (!number) continue;
+        const std::int32_t style = *number / 3;
+        if (style >= 0 && style <= 127) setting.Transitions.reset(std::size_t(style));
+    }
+    for (const SettingKey& key : kSettingKeys) ReadSettingKey(file, key, setting);
+}
+
+}  // namespace orvel

@@ -1,0 +1,117 @@
+#pragma once
+// The keys of the "Set" and "Caption" sections as one table: each row names
+// its section, its key (spelled exactly as the field, "StetchImage" and all),
+// its type and the field it fills. Reading, the inspector's output and the
+// writer walk this table instead of spelling sixty keys out again. The
+// defaults are those of a default-constructed TSaverSetting.
+//
+// Rows are in the order the saver reads the keys at start-up.
+
+#include "settings/saver_setting.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace orvel {
+
+enum class SettingType { Boolean, Byte, Integer, Colour, Text };
+
+using SettingField = std::variant<bool TSaverSetting::*, std::uint8_t TSaverSetting::*,
+                                  std::int32_t TSaverSetting::*, std::string TSaverSetting::*>;
+
+struct SettingKey {
+    std::string_view Section;
+    std::string_view Key;
+    SettingType Type;
+    SettingField Field;
+};
+
+#define ORVEL_KEY(section, name, type)                                                            \
+    SettingKey { section, #name, SettingType::type, &TSaverSetting::name }
+
+inline constexpr std::array kSettingKeys{
+    ORVEL_KEY("Set", StetchImage, Boolean),
+    ORVEL_KEY("Set", RandomImage, Boolean),
+    ORVEL_KEY("Set", AllowReverseTransition, Boolean),
+    ORVEL_KEY("Set", ClearOldImage, Boolean),
+    ORVEL_KEY("Set", PlayMusic, Boolean),
+    ORVEL_KEY("Set", RandomMusic, Boolean),
+    ORVEL_KEY("Set", LoopMusic, Boolean),
+    ORVEL_KEY("Set", ImageInterval, Integer),
+    ORVEL_KEY("Set", BackgroundColor, Colour),
+    ORVEL_KEY("Set", EffectSpeed, Integer),
+    ORVEL_KEY("Set", PicturePath, Text),
+    ORVEL_KEY("Set", MusicPath, Text),
+    ORVEL_KEY("Set", Author, Text),
+    ORVEL_KEY("Set", Website, Text),
+    ORVEL_KEY("Caption", Position, Byte),
+    ORVEL_KEY("Caption", ForceHide, Boolean),
+    ORVEL_KEY("Caption", X, Integer),
+    ORVEL_KEY("Caption", Y, Integer),
+    ORVEL_KEY("Caption", IncludeFilename, Boolean),
+    ORVEL_KEY("Caption", Filepath, Boolean),
+    ORVEL_KEY("Caption", FileExt, Boolean),
+    ORVEL_KEY("Caption", IncludeAdditionalText, Boolean),
+    ORVEL_KEY("Caption", AddtionalText, Text),
+    ORVEL_KEY("Caption", FontName, Text),
+    ORVEL_KEY("Caption", FontSize, Integer),
+    ORVEL_KEY("Caption", FontColor, Colour),
+    ORVEL_KEY("Caption", FontBold, Boolean),
+    ORVEL_KEY("Caption", FontItalic, Boolean),
+    ORVEL_KEY("Caption", FontUnderline, Boolean),
+    ORVEL_KEY("Caption", FontStrikeout, Boolean),
+    ORVEL_KEY("Set", MouseMove, Boolean),
+    ORVEL_KEY("Set", MousePress, Boolean),
+    ORVEL_KEY("Set", KeyboardPress, Boolean),
+    ORVEL_KEY("Set", ShowCursor, Boolean),
+    ORVEL_KEY("Set", FlashRandom, Boolean),
+    ORVEL_KEY("Set", FlashMute, Boolean),
+    ORVEL_KEY("Set", FlashSize, Integer),
+    ORVEL_KEY("Set", FlashQuality, Integer),
+    ORVEL_KEY("Set", FlashColor, Integer),
+    ORVEL_KEY("Set", FlashStopTime, Integer),
+    ORVEL_KEY("Set", FlashDownloadTime, Integer),
+    ORVEL_KEY("Set", FlashPreview, Boolean),
+    ORVEL_KEY("Set", VideoRandom, Boolean),
+    ORVEL_KEY("Set", VideoMute, Boolean),
+    ORVEL_KEY("Set", VideoSize, Integer),
+    ORVEL_KEY("Set", VideoDownloadTime, Integer),
+    ORVEL_KEY("Set", VideoShowStatus, Boolean),
+    ORVEL_KEY("Set", VideoPreview, Boolean),
+    ORVEL_KEY("Set", WebRandom, Boolean),
+    ORVEL_KEY("Set", WebImage, Boolean),
+    ORVEL_KEY("Set", WebSound, Boolean),
+    ORVEL_KEY("Set", WebVideo, Boolean),
+    ORVEL_KEY("Set", WebScript, Boolean),
+    ORVEL_KEY("Set", WebActiveX, Boolean),
+    ORVEL_KEY("Set", WebOffline, Boolean),
+    ORVEL_KEY("Set", WebHideScrollBar, Boolean),
+    ORVEL_KEY("Set", WebFlatBorder, Boolean),
+    ORVEL_KEY("Set", WebStopPopup, Boolean),
+    ORVEL_KEY("Set", WebInterval, Integer),
+    ORVEL_KEY("Set", WebShowStatus, Boolean),
+    ORVEL_KEY("Set", ScrName, Text),
+    ORVEL_KEY("Set", HideKindroText, Boolean),
+    ORVEL_KEY("Set", RandomPosition, Boolean),
+};
+
+#undef ORVEL_KEY
+
+// The row of a key (exact spelling), or nullptr.
+const SettingKey* FindSettingKey(std::string_view key);
+
+// A record with every default.
+const TSaverSetting& DefaultSetting();
+
+// Reads one key into its field with the field's default from DefaultSetting().
+// Only the Byte field Position is limited: values other than 1..5 become 0.
+void ReadSettingKey(const IniFile& file, const SettingKey& key, TSaverSetting& setting);
+
+// The field's value as the settings file stores it: a Boolean as "1" or "0",
+// a number in decimal with "-" when negative, a text unchanged.
+std::string SettingValueText(const TSaverSetting& setting, const SettingKey& key);
+
+}  // namespace orvel

@@ -1,0 +1,20 @@
+// The saver's entry point: the operating system starts it with the command
+// line of one run mode.
+
+#include "platform/paths.h"
+#include "shell/startup.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace orvel;
+    // The folder and name the saver was started by (a link named after a
+    // settings file included) decide which settings it reads.
+    SetExePath(ExePathFromArgv0(argc > 0 ? argv[0] : ""));
+
+    TRunModeSeams seams;
+    // Each mode's main window plugs in here, one line per seam.
+
+    return RunSaver(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), seams);
+}
