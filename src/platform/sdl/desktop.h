@@ -21,4 +21,9 @@ void SetForegroundWindow(HWND window);
 // and does not blank the screen) or that none is running any more.
 void SetScreenSaverRunning(bool running);
 
+// The window a screen-saver daemon lends the show to draw into, named by the
+// environment variable XSCREENSAVER_WINDOW in decimal or as 0x hex; 0 when
+// it names none.
+HWND LentScreenSaverWindow();
+
 }  // namespace orvel

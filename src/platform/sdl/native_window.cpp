@@ -1,6 +1,7 @@
 #include "platform/sdl/native_window.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <vector>
 
@@ -34,7 +35,8 @@ void CopyRowsToXrgb(const Bitmap& frame, const TRect& r, SDL_Surface* surface) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(SDL_Window* window, Display* ownConnection, Window host, bool ownsInput)
+NativeWindow::NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host,
+                           bool ownsInput)
     : FWindow(window), FConnection(ownConnection), FHost(host), FOwnsInput(ownsInput) {}
 
 NativeWindow::~NativeWindow() {

@@ -5,7 +5,6 @@
 // window events reach it as messages through SdlDisplay. Main thread only.
 
 #include <SDL.h>
-#include <X11/Xlib.h>
 
 #include <memory>
 #include <span>
@@ -14,6 +13,10 @@
 #include "platform/bitmap.h"
 #include "platform/event_loop.h"
 #include "platform/sdl/desktop.h"
+
+// Xlib stays out of this header: its macros (None, Bool ...) clash with the
+// saver's own names.
+struct _XDisplay;
 
 namespace orvel {
 
@@ -54,11 +57,12 @@ class NativeWindow {
   HWND Handle() const;
 
  private:
-  NativeWindow(SDL_Window* window, Display* ownConnection, Window host, bool ownsInput);
+  using XWindowId = unsigned long;  // an X11 Window
+  NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host, bool ownsInput);
 
   SDL_Window* FWindow;
-  Display* FConnection;  // the connection that owns a child window, or null
-  Window FHost;          // the parent or adopted window, or None
+  _XDisplay* FConnection;  // our connection for a child or adopted window, or null
+  XWindowId FHost;         // the parent or adopted window, or 0
   bool FOwnsInput;
   bool FVisible = false;
 };

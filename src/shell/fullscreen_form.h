@@ -1,0 +1,83 @@
+#pragma once
+// The show window: covers the screen, black, borderless and on top; hosts the
+// slideshow driver, starts the music, tells the desktop a saver runs and hides
+// the pointer. It watches the input of the whole application through the
+// loop's message hook and ends the show on the input the settings name, once
+// the screen-saver password (where one is in force) has been given.
+//
+// Threads: main thread only (handlers are called by the loop).
+
+#include <functional>
+#include <memory>
+
+#include "platform/event_loop.h"
+#include "platform/sdl/native_window.h"
+#include "platform/sdl/screen_host.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/timer.h"
+#include "settings/saver_setting.h"
+#include "shell/run_orvelscreen.h"
+
+namespace orvel {
+
+// Tells the desktop whether a screen saver runs (stopping false: it runs) and,
+// with touchCursor, hides the pointer while it runs and shows it at the end.
+void SetSaverRunning(bool stopping, bool touchCursor);
+
+// How many mouse moves a period of the mouse timer tolerates.
+inline constexpr int kMouseMovesPerPeriod = 6;
+
+class TFullscreenForm {
+ public:
+  // Creates the window hidden, or, with a lent window, draws into that one
+  // (whose owner keeps its input, pointer and locking). Check Created().
+  TFullscreenForm(SdlDisplay& display, const TSaverSetting& settings, HWND lentWindow = 0,
+                  EventLoop& loop = EventLoop::Main());
+  ~TFullscreenForm();
+  TFullscreenForm(const TFullscreenForm&) = delete;
+  TFullscreenForm& operator=(const TFullscreenForm&) = delete;
+
+  bool Created() const { return FWindow != nullptr; }
+  bool Visible() const { return FWindow && FWindow->Visible(); }
+  // Maps the window, then FormShow.
+  void Show();
+  // FormClose, then the application's loop ends.
+  void Close();
+
+  // The playlist's operations, called at show and close when they are set.
+  std::function<void()> StartBackgroundMusic, ClearMusic, StopMusic;
+
+  // Handlers, public for the loop and for tests.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void MouseTimerTimer();
+  void ApplicationEvents1Message(const TMessage& message, bool& handled);
+  void TryEndShow();
+
+  int MouseMoveAllowance() const { return FMouseMoveAllowance; }
+  TRunOrvelscreen* Runner() const { return FRunner.get(); }
+  ScreenHost* Host() const { return FHost.get(); }
+
+ private:
+  void WindowMessage(const TMessage& message);
+
+  SdlDisplay& FDisplayServer;
+  const TSaverSetting& FSettings;
+  EventLoop& FLoop;
+  bool FLent;
+  std::unique_ptr<NativeWindow> FWindow;
+  std::unique_ptr<ScreenHost> FHost;
+  TTimer MouseTimer;
+  int FHookId = 0;
+  int FMouseMoveAllowance = kMouseMovesPerPeriod;
+  bool FClosed = false;
+  std::unique_ptr<TRunOrvelscreen> FRunner;
+};
+
+// Show mode's main window and loop: opens the display, runs the show until
+// its window closes. XSCREENSAVER_WINDOW, when it names a window, is drawn
+// into instead of a window of our own. Returns at once without a display.
+void RunFullscreenForm();
+
+}  // namespace orvel
