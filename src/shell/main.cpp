@@ -2,6 +2,10 @@
 // line of one run mode.
 
 #include "platform/paths.h"
+#include "platform/sdl/desktop.h"
+#include "shell/fullscreen_form.h"
+#include "shell/password.h"
+#include "shell/preview_form.h"
 #include "shell/startup.h"
 
 #include <string>
@@ -15,6 +19,11 @@ int main(int argc, char** argv) {
 
     TRunModeSeams seams;
     // Each mode's main window plugs in here, one line per seam.
+    seams.RunShow = [] { RunFullscreenForm(); };
+    seams.RunPreview = [] { RunPreviewForm(ParentWindow); };
+    seams.ChangeSaverPassword = [](HWND owner) { return ChangeSaverPassword(owner) != -1; };
+    seams.GetForegroundWindow = [] { return GetForegroundWindow(); };
+    seams.SetForegroundWindow = [](HWND window) { SetForegroundWindow(window); };
 
     return RunSaver(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), seams);
 }
