@@ -5,30 +5,21 @@
 
 namespace orvel {
 
-// Appends rows of spans from the top down and keeps the band form canonical:
-// a row whose spans equal the band above it (and touches it) extends that band.
-class RegionBuilder {
-public:
-    void addBand(int top, int bottom, std::span<const Region::Span> spans) {
-        if (spans.empty() || bottom <= top) return;
-        auto& bands = region_.bands_;
-        auto& all = region_.spans_;
-        if (!bands.empty()) {
-            Region::Band& last = bands.back();
-            if (last.bottom == top && last.count == spans.size() &&
-                std::equal(spans.begin(), spans.end(), all.begin() + last.first)) {
-                last.bottom = bottom;
-                return;
-            }
+void RegionBuilder::addBand(int top, int bottom, std::span<const Region::Span> spans) {
+    if (spans.empty() || bottom <= top) return;
+    auto& bands = region_.bands_;
+    auto& all = region_.spans_;
+    if (!bands.empty()) {
+        Region::Band& last = bands.back();
+        if (last.bottom == top && last.count == spans.size() &&
+            std::equal(spans.begin(), spans.end(), all.begin() + last.first)) {
+            last.bottom = bottom;
+            return;
         }
-        bands.push_back({top, bottom, std::uint32_t(all.size()), std::uint32_t(spans.size())});
-        all.insert(all.end(), spans.begin(), spans.end());
     }
-    Region take() { return std::move(region_); }
-
-private:
-    Region region_;
-};
+    bands.push_back({top, bottom, std::uint32_t(all.size()), std::uint32_t(spans.size())});
+    all.insert(all.end(), spans.begin(), spans.end());
+}
 
 namespace {
 

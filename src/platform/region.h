@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -66,6 +67,18 @@ private:
     friend class RegionBuilder;
     std::vector<Band> bands_;
     std::vector<Span> spans_;
+};
+
+// Builds a region from bands given from the top down, each with sorted,
+// non-touching spans, keeping the band form canonical: a band whose spans
+// equal those of the band it touches above extends that band.
+class RegionBuilder {
+public:
+    void addBand(int top, int bottom, std::span<const Region::Span> spans);
+    Region take() { return std::move(region_); }
+
+private:
+    Region region_;
 };
 
 } // namespace orvel
