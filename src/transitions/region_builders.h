@@ -1,0 +1,37 @@
+#pragma once
+// The clip regions of the region styles: the new picture shows through the
+// region of its frame. Every region is cut to the frame (0, 0, W, H), which
+// changes no drawn pixel. Builders that jitter draw from the process-wide
+// generator in the order their pieces are listed.
+
+#include "platform/region.h"
+#include "transitions/frame_extents.h"
+
+namespace orvel {
+
+// Five-pixel bands in two phases: horizontal bands driven by A and hMode,
+// vertical ones by B and vMode, united. N snaps the first phase complete.
+Region CombRegion(int A, int B, int W, int H, int N, int hMode, int vMode);
+
+// Five-pixel strips whose ends jitter while the extent is short of the side.
+Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode);
+
+// The triangle (x0, y0), (x1, y1), (x2, y2).
+Region TriangleRegion(int x0, int y0, int x1, int y1, int x2, int y2);
+
+// A straight wipe with a fringe of random blocks ahead of its edge.
+Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode);
+
+// Squares on a grid, each present with probability p percent.
+Region DissolveRegion(int W, int H, int p);
+
+// Rounded fronts and irises: styles 58, 59, 69, 70 and 80 to 85.
+Region RoundFrontRegion(int style, const FrameExtents& e);
+
+// Wedges: styles 110 to 117.
+Region WedgeRegion(int style, const FrameExtents& e);
+
+// The region of any region style for one frame.
+Region StyleRegion(int style, const FrameExtents& e);
+
+}  // namespace orvel
