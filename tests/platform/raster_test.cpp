@@ -1,0 +1,142 @@
+#include "platform/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orvel {
+namespace {
+
+// A one-row picture whose pixel x has red value x, so a copied pixel tells
+// which source column it came from.
+Bitmap numberedRow(int w, int h = 1) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.setPixel(x, y, rgb(std::uint8_t(x), std::uint8_t(y), 0));
+    return b;
+}
+
+// The source columns a destination row shows, "." for untouched pixels (blue 255).
+std::string columnsOf(const Bitmap& b, int y = 0) {
+    std::string s;
+    for (int x = 0; x < b.width(); ++x) {
+        const TColor c = b.pixel(x, y);
+        s += blueOf(c) == 255 ? '.' : char('0' + redOf(c));
+    }
+    return s;
+}
+
+TEST(Raster, StretchCopySamplesPixelCentres) {
+    struct Case {
+        const char* what;
+        int destWidth;
+        TRect d, s;
+        bool mirror;
+        const char* columns;
+    };
+    const Case cases[] = {
+        {"unscaled", 6, {0, 0, 6, 1}, {0, 0, 6, 1}, false, "012345"},
+        {"doubled", 6, {0, 0, 6, 1}, {0, 0, 3, 1}, false, "001122"},
+        {"halved takes the middle of each pair", 3, {0, 0, 3, 1}, {0, 0, 6, 1}, false, "135"},
+        {"three into two", 2, {0, 0, 2, 1}, {0, 0, 3, 1}, false, "02"},
+        {"mirrored by flag", 4, {0, 0, 4, 1}, {0, 0, 4, 1}, true, "3210"},
+        {"mirrored by reversed rectangle", 4, {4, 0, 0, 1}, {0, 0, 4, 1}, false, "3210"},
+        {"reaching off the left edge", 4, {-2, 0, 4, 1}, {0, 0, 6, 1}, false, "2345"},
+        {"reaching off the right edge", 4, {2, 0, 8, 1}, {0, 0, 6, 1}, false, "..01"},
+        {"source beyond the picture", 6, {0, 0, 6, 1}, {3, 0, 9, 1}, false, "345..."},
+        {"empty source", 4, {0, 0, 4, 1}, {2, 0, 2, 1}, false, "...."},
+        {"empty destination", 4, {1, 0, 1, 1}, {0, 0, 4, 1}, false, "...."},
+    };
+    const Bitmap src = numberedRow(6);
+    for (const Case& c : cases) {
+        Bitmap dst(c.destWidth, 1, rgb(0, 0, 255));
+        stretchCopy(dst, c.d, src, c.s, c.mirror, false);
+        EXPECT_EQ(columnsOf(dst), c.columns) << c.what;
+    }
+}
+
+TEST(Raster, StretchCopyMirrorsRowsAndScalesEachAxis) {
+    const Bitmap src = numberedRow(2, 3);
+    Bitmap dst(4, 3);
+    stretchCopy(dst, {0, 0, 4, 3}, src, {0, 0, 2, 3}, false, true);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(greenOf(dst.pixel(0, y)), 2 - y);
+        EXPECT_EQ(columnsOf(dst, y), "0011");
+    }
+}
+
+TEST(Raster, FillAndDrawCutOffAtTheEdges) {
+    Bitmap dst(4, 3);
+    fillRect(dst, {-10, 1, 2, 99}, rgb(9, 9, 9));
+    EXPECT_EQ(dst.pixel(0, 0), 0u);
+    EXPECT_EQ(dst.pixel(1, 2), rgb(9, 9, 9));
+    EXPECT_EQ(dst.pixel(2, 1), 0u);
+
+    Bitmap canvas(5, 5, rgb(0, 0, 255));
+    draw(canvas, 3, -1, numberedRow(4, 3));
+    EXPECT_EQ(columnsOf(canvas, 0), "...01");
+    EXPECT_EQ(columnsOf(canvas, 1), "...01");
+    EXPECT_EQ(columnsOf(canvas, 2), ".....");
+    draw(canvas, 99, 99, numberedRow(4)); // wholly outside: nothing, no fault
+}
+
+TEST(Raster, ClipScopeRestrictsAndRestores) {
+    Bitmap dst(6, 6);
+    const Region diagonal = Region::rect(0, 0, 2, 2).united(Region::rect(4, 4, 6, 6));
+    {
+        ClipScope clip(dst, diagonal);
+        fill(dst, rgb(1, 2, 3));
+        {
+            // Nested scopes intersect.
+            ClipScope inner(dst, Region::rect(0, 0, 1, 6));
+            fill(dst, rgb(7, 7, 7));
+        }
+        EXPECT_EQ(dst.clip(), &diagonal);
+    }
+    EXPECT_EQ(dst.clip(), nullptr);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const TColor expected = (x == 0 && y < 2)      ? rgb(7, 7, 7)
+                                    : diagonal.contains(x, y) ? rgb(1, 2, 3)
+                                                              : 0;
+            EXPECT_EQ(dst.pixel(x, y), expected) << x << "," << y;
+        }
+
+    Bitmap target(4, 4);
+    drawClipped(target, 0, 0, Bitmap(4, 4, rgb(5, 5, 5)), Region::roundRect(0, 0, 4, 4, 4, 4));
+    EXPECT_EQ(target.pixel(0, 0), 0u);
+    EXPECT_EQ(target.pixel(1, 1), rgb(5, 5, 5));
+    EXPECT_EQ(target.clip(), nullptr);
+}
+
+TEST(Raster, AlphaBlendsOverTheDestination) {
+    Bitmap dst(3, 1, rgb(0, 0, 200));
+    const Bitmap src(3, 1, rgb(100, 0, 0));
+    const std::uint8_t alpha[] = {0, 255, 128};
+    drawWithAlpha(dst, 0, 0, src, alpha);
+    EXPECT_EQ(dst.pixel(0, 0), rgb(0, 0, 200));
+    EXPECT_EQ(dst.pixel(1, 0), rgb(100, 0, 0));
+    EXPECT_EQ(dst.pixel(2, 0), rgb(50, 0, 100));
+}
+
+TEST(Bitmap, ResizeKeepsSharedPixelsAndFillsTheRest) {
+    Bitmap b = numberedRow(3, 2);
+    b.resize(4, 3, rgb(0, 0, 255));
+    EXPECT_EQ(columnsOf(b, 0), "012.");
+    EXPECT_EQ(columnsOf(b, 2), "....");
+    EXPECT_EQ(b.stride() % 4, 0);
+    b.resize(2, 1, 0);
+    EXPECT_EQ(columnsOf(b, 0), "01");
+}
+
+TEST(Bitmap, RefusesSizesBeyondThePictureBudget) {
+    EXPECT_TRUE(pictureSizeAllowed(6000, 4000));
+    EXPECT_TRUE(pictureSizeAllowed(0, 100000));
+    EXPECT_FALSE(pictureSizeAllowed(65535, 65535));
+    EXPECT_FALSE(pictureSizeAllowed(-1, 10));
+    EXPECT_FALSE(pictureSizeAllowed(1LL << 40, 1));
+    EXPECT_THROW(Bitmap(60000, 60000), std::bad_alloc);
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,210 @@
+#pragma once
+// Picture files made at run time for tests: encoders for the formats the
+// saver reads and a temporary folder that removes itself.
+
+#include "platform/bitmap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <string>
+#include <vector>
+
+namespace orvel::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvel-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(file(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file(name);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A picture whose every pixel differs from its neighbours: colour (x, y, x ^ y).
+inline Bitmap gradient(int w, int h) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.setPixel(x, y, rgb(std::uint8_t(x * 7), std::uint8_t(y * 5), std::uint8_t(x ^ y)));
+    return b;
+}
+
+inline Bytes encodeJpeg(const Bitmap& b, int quality = 95) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(b.width());
+    info.image_height = JDIMENSION(b.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(b.row(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// Rewrites the frame header's declared size of a baseline JPEG.
+inline Bytes withJpegSize(Bytes jpeg, int w, int h) {
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = std::uint8_t(h >> 8);
+            jpeg[i + 6] = std::uint8_t(h);
+            jpeg[i + 7] = std::uint8_t(w >> 8);
+            jpeg[i + 8] = std::uint8_t(w);
+            break;
+        }
+    return jpeg;
+}
+
+struct GifSpec {
+    int width = 4, height = 3;                    // logical screen
+    int left = 0, top = 0, imageW = 4, imageH = 3; // first image
+    std::vector<std::uint32_t> palette{0x000000, 0x0000FF, 0x00FF00, 0xFF0000}; // 0xRRGGBB
+    int background = 0;
+    int transparent = -1;
+    bool interlace = false;
+    int frames = 1;
+};
+
+// A GIF whose pixel (x, y) of image k holds index (x + y + k) % palette size.
+inline Bytes encodeGif(const GifSpec& spec) {
+    Bytes out;
+    auto writer = [](GifFileType* gif, const GifByteType* data, int n) {
+        auto* bytes = static_cast<Bytes*>(gif->UserData);
+        bytes->insert(bytes->end(), data, data + n);
+        return n;
+    };
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writer, &error);
+    int bits = 1;
+    while ((1 << bits) < int(spec.palette.size())) ++bits;
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    for (std::size_t i = 0; i < spec.palette.size(); ++i)
+        map->Colors[i] = {GifByteType(spec.palette[i] >> 16), GifByteType(spec.palette[i] >> 8),
+                          GifByteType(spec.palette[i])};
+    EGifPutScreenDesc(gif, spec.width, spec.height, bits, spec.background, map);
+    for (int k = 0; k < spec.frames; ++k) {
+        if (spec.transparent >= 0) {
+            GifByteType gce[4] = {1, 0, 0, GifByteType(spec.transparent)};
+            EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
+        }
+        EGifPutImageDesc(gif, spec.left, spec.top, spec.imageW, spec.imageH, spec.interlace, nullptr);
+        std::vector<std::vector<GifPixelType>> rows(std::size_t(spec.imageH));
+        for (int y = 0; y < spec.imageH; ++y)
+            for (int x = 0; x < spec.imageW; ++x)
+                rows[std::size_t(y)].push_back(GifPixelType((x + y + k) % spec.palette.size()));
+        if (spec.interlace) {
+            constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < spec.imageH; y += step[pass])
+                    EGifPutLine(gif, rows[std::size_t(y)].data(), spec.imageW);
+        } else {
+            for (auto& row : rows) EGifPutLine(gif, row.data(), spec.imageW);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+inline void put16(Bytes& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
+inline void put32(Bytes& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A 24-bit bottom-up BMP.
+inline Bytes encodeBmp(const Bitmap& b) {
+    const int rowBytes = (b.width() * 3 + 3) & ~3;
+    Bytes out{'B', 'M'};
+    put32(out, std::uint32_t(54 + rowBytes * b.height()));
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, std::uint32_t(b.width()));
+    put32(out, std::uint32_t(b.height()));
+    put16(out, 1);
+    put16(out, 24);
+    for (int i = 0; i < 6; ++i) put32(out, 0);
+    for (int y = b.height() - 1; y >= 0; --y) {
+        out.insert(out.end(), b.row(y), b.row(y) + b.width() * 3);
+        out.resize(out.size() + std::size_t(rowBytes - b.width() * 3));
+    }
+    return out;
+}
+
+// A 32-bit icon: pixel (x, y) is opaque blue when x < w / 2, else fully transparent.
+inline Bytes encodeIcon(int w, int h) {
+    Bytes out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 1);
+    out.push_back(std::uint8_t(w));
+    out.push_back(std::uint8_t(h));
+    out.push_back(0);
+    out.push_back(0);
+    put16(out, 1);
+    put16(out, 32);
+    const int maskRow = ((w + 31) / 32) * 4;
+    put32(out, std::uint32_t(40 + w * h * 4 + maskRow * h));
+    put32(out, 22);
+    put32(out, 40);
+    put32(out, std::uint32_t(w));
+    put32(out, std::uint32_t(h * 2));
+    put16(out, 1);
+    put16(out, 32);
+    for (int i = 0; i < 6; ++i) put32(out, 0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const bool opaque = x < w / 2;
+            out.insert(out.end(), {0xFF, 0, 0, std::uint8_t(opaque ? 0xFF : 0)});
+        }
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < maskRow; ++i) {
+            std::uint8_t bits = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int x = i * 8 + bit;
+                if (x < w && x >= w / 2) bits |= std::uint8_t(0x80 >> bit);
+            }
+            out.push_back(bits);
+        }
+    return out;
+}
+
+} // namespace orvel::test
