@@ -1,8 +1,10 @@
 #include "shell/fullscreen_form.h"
 
+#include "music/music_playlist.h"
 #include "platform/random.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/media_player_sdl.h"
 #include "shell/password.h"
 
 namespace orvel {
@@ -158,8 +160,14 @@ void RunFullscreenForm() {
   if (!display) return;
   TFullscreenForm form(*display, SaverSetting, LentScreenSaverWindow(), loop);
   if (!form.Created()) return;
+  SetMediaPlayerFactory([&loop] { return CreateSdlMediaPlayer(loop); });
+  form.StartBackgroundMusic = [] { orvel::StartBackgroundMusic(); };
+  form.ClearMusic = [] { orvel::ClearMusic(); };
+  form.StopMusic = [] { orvel::StopMusic(); };
   form.Show();
   loop.Run();
+  // The players go while the audio they use is still up.
+  ReleaseMusicPlayers();
 }
 
 }  // namespace orvel
