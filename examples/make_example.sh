@@ -3,6 +3,7 @@
 #   Example.002          settings: a picture folder, single pictures, a caption
 #   pictures/            landscape and portrait pictures as JPEG, GIF and BMP
 #   *.png                single PNG entries (a folder entry only takes JPEG, GIF, BMP)
+#   pad.mp3 theme.mid chime.wav   the music list, played in order and looped
 # The saver itself is linked in beside them as Example.scr by scripts/show.sh.
 # Pictures are drawn here with ImageMagick so the repository carries no binaries.
 set -euo pipefail
@@ -47,6 +48,15 @@ picture lighthouse.png        480  720 '#003049' '#669bbc' '#fcbf49' Lighthouse
 picture valley.png           1280  720 '#264653' '#2a9d8f' '#e9c46a' Valley
 picture night.jpg             640  400 '#03071e' '#370617' '#faa307' Night
 
+# Music beside the saver: a MIDI tune, a WAV chime and an MP3 that lame encodes
+# from a computed WAV (examples/music/make_music.py).
+if [ ! -s "$out/pad.mp3" ]; then
+  command -v lame >/dev/null || { echo "make_example.sh: lame is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  python3 "$(dirname "$0")/music/make_music.py" "$out"
+  lame --quiet "$out/pad.wav" "$out/pad.mp3"
+  rm -f "$out/pad.wav"
+fi
+
 # CRLF line ends, as the authoring tool writes them. A "Pictures" key ending in a
 # separator is a folder; it is written in full because a relative entry would be
 # taken against the current folder, not the saver's. Single files are found
@@ -62,7 +72,9 @@ EffectSpeed=2
 RandomImage=0
 StetchImage=0
 BackgroundColor=0
-PlayMusic=0
+PlayMusic=1
+RandomMusic=0
+LoopMusic=1
 MouseMove=1
 MousePress=1
 KeyboardPress=1
@@ -81,4 +93,8 @@ $folder=1
 valley.png=1
 lighthouse.png=1
 night.jpg=1
+[Music]
+pad.mp3=1
+theme.mid=1
+chime.wav=1
 EOF
