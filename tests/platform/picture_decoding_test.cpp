@@ -1,0 +1,168 @@
+#include "platform/gif_image.h"
+#include "platform/jpeg_image.h"
+#include "platform/picture.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "support/picture_files.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::Bytes;
+
+Bytes truncated(Bytes b, std::size_t keep) {
+    b.resize(std::min(b.size(), keep));
+    return b;
+}
+
+Bytes encodePng(const Bitmap& b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.width(), b.height(), 24, SDL_PIXELFORMAT_BGR24);
+    for (int y = 0; y < b.height(); ++y)
+        std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, b.row(y), b.width() * 3);
+    Bytes out(1 << 16);
+    SDL_RWops* rw = SDL_RWFromMem(out.data(), int(out.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    out.resize(std::size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+class PictureDecoding : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerSdlPictureFormats(); }
+    test::TempFolder folder;
+};
+
+TEST_F(PictureDecoding, JpegDecodesToBgrRows) {
+    const Bitmap original(16, 8, rgb(200, 40, 10));
+    TJPEGImage jpeg;
+    ASSERT_EQ(jpeg.loadFromFile(folder.write("a.jpg", test::encodeJpeg(original))), LoadError::None);
+    Bitmap out;
+    jpeg.assignTo(out);
+    ASSERT_EQ(out.width(), 16);
+    ASSERT_EQ(out.height(), 8);
+    const TColor c = out.pixel(5, 5);
+    EXPECT_NEAR(redOf(c), 200, 4);
+    EXPECT_NEAR(greenOf(c), 40, 4);
+    EXPECT_NEAR(blueOf(c), 10, 4);
+}
+
+TEST_F(PictureDecoding, GifTakesTheFirstImageOnItsLogicalScreen) {
+    test::GifSpec spec;
+    spec.width = 6;
+    spec.height = 10;
+    spec.left = 1;
+    spec.top = 1;
+    spec.imageW = 4;
+    spec.imageH = 9;
+    spec.background = 3; // red
+    spec.transparent = 0;
+    spec.interlace = true;
+    spec.frames = 2;
+    TGIFImage gif;
+    ASSERT_EQ(gif.loadFromMemory(test::encodeGif(spec).data(), test::encodeGif(spec).size()), LoadError::None);
+    const Bitmap& b = gif.bitmap();
+    ASSERT_EQ(b.width(), 6);
+    ASSERT_EQ(b.height(), 10);
+    const TColor palette[] = {0, rgb(0, 0, 255), rgb(0, 255, 0), rgb(255, 0, 0)};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inImage = x >= 1 && x < 5 && y >= 1;
+            const int index = inImage ? (x - 1 + y - 1) % 4 : 0; // first frame only
+            const TColor expected = !inImage || index == 0 ? palette[3] : palette[index];
+            EXPECT_EQ(b.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(PictureDecoding, ContainerLoadsByRegisteredFormat) {
+    const Bitmap original = test::gradient(5, 3);
+    TPicture picture;
+    int changes = 0;
+    picture.OnChange = [&] { ++changes; };
+    ASSERT_EQ(picture.loadFromFile(folder.write("a.bmp", test::encodeBmp(original))), LoadError::None);
+    ASSERT_TRUE(picture.holdsBitmap());
+    EXPECT_EQ(picture.bitmap(), original);
+    ASSERT_EQ(picture.loadFromFile(folder.write("b.PNG", encodePng(original))), LoadError::None);
+    EXPECT_EQ(picture.bitmap(), original);
+    EXPECT_EQ(changes, 2);
+
+    ASSERT_EQ(picture.loadFromFile(folder.write("c.ico", test::encodeIcon(8, 8))), LoadError::None);
+    ASSERT_FALSE(picture.holdsBitmap()); // transparency is kept until flattened
+    Bitmap over(8, 8, rgb(0, 255, 0));
+    picture.graphic()->drawOnto(over, 0, 0);
+    EXPECT_EQ(over.pixel(1, 4), rgb(0, 0, 255));
+    EXPECT_EQ(over.pixel(6, 4), rgb(0, 255, 0));
+}
+
+TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
+    const Bitmap original = test::gradient(64, 48);
+    const Bytes jpeg = test::encodeJpeg(original);
+    test::GifSpec bigGif;
+    bigGif.width = bigGif.height = 65000;
+    const Bytes png = encodePng(original);
+    Bytes giantPng = png;
+    giantPng[16] = giantPng[20] = 0x00;
+    giantPng[17] = giantPng[21] = 0x01; // 65536 x 65536 in the header
+    Bytes giantBmp = test::encodeBmp(original);
+    giantBmp[20] = giantBmp[24] = 0x01; // width and height 65536 + ...
+    struct Case {
+        const char* name;
+        Bytes content;
+        LoadError error;
+    };
+    const Case cases[] = {
+        {"empty.jpg", {}, LoadError::Corrupt},
+        {"short.jpg", truncated(jpeg, jpeg.size() / 2), LoadError::Corrupt},
+        {"header-only.jpg", truncated(jpeg, 200), LoadError::Corrupt},
+        {"giant.jpg", test::withJpegSize(jpeg, 65000, 65000), LoadError::TooLarge},
+        {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, LoadError::Corrupt},
+        {"png-inside.jpg", png, LoadError::Corrupt},
+        {"empty.gif", {}, LoadError::Corrupt},
+        {"short.gif", truncated(test::encodeGif({}), 30), LoadError::Corrupt},
+        {"giant.gif", test::encodeGif(bigGif), LoadError::TooLarge},
+        {"jpeg-inside.gif", jpeg, LoadError::UnknownFormat},
+        {"short.png", truncated(png, png.size() - 20), LoadError::Corrupt},
+        {"giant.png", giantPng, LoadError::TooLarge},
+        {"jpeg-inside.png", jpeg, LoadError::UnknownFormat},
+        {"png-inside.bmp", png, LoadError::UnknownFormat},
+        {"giant.bmp", giantBmp, LoadError::TooLarge},
+        {"short.bmp", truncated(test::encodeBmp(original), 60), LoadError::Corrupt},
+        {"short.ico", truncated(test::encodeIcon(16, 16), 30), LoadError::UnknownFormat},
+        {"picture.jpe", jpeg, LoadError::UnknownFormat},
+        {"no-extension", png, LoadError::UnknownFormat},
+    };
+    for (const Case& c : cases) {
+        TPicture picture;
+        picture.setBitmap(Bitmap(2, 2, rgb(1, 2, 3)));
+        const std::string path = folder.write(c.name, c.content);
+        LoadError error;
+        const std::string ext = PictureFormats::extensionOf(c.name);
+        if (ext == ".JPG") {
+            error = TJPEGImage().loadFromFile(path);
+        } else if (ext == ".GIF") {
+            error = TGIFImage().loadFromFile(path);
+        } else {
+            error = picture.loadFromFile(path);
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(picture.bitmap(), Bitmap(2, 2, rgb(1, 2, 3))) << c.name;
+    }
+    TPicture picture;
+    EXPECT_EQ(picture.loadFromFile(folder.path()), LoadError::CannotOpen);
+    EXPECT_EQ(picture.loadFromFile(folder.file("missing.bmp")), LoadError::CannotOpen);
+    EXPECT_FALSE(picture.hasGraphic());
+}
+
+TEST(PictureFormats, ExtensionIsTheUpperCasedTailOfTheFileName) {
+    EXPECT_EQ(PictureFormats::extensionOf("a/b/Photo.JpEg"), ".JPEG");
+    EXPECT_EQ(PictureFormats::extensionOf("C:\\pics.d\\photo"), "");
+    EXPECT_EQ(PictureFormats::extensionOf("dir.x/photo"), "");
+    EXPECT_EQ(PictureFormats::extensionOf("photo.tar.gif"), ".GIF");
+}
+
+} // namespace
+} // namespace orvel
