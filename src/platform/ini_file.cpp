@@ -27,6 +27,8 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
         if (::realpath(path.c_str(), resolved)) target = resolved;
     }
     const bool existed = ::stat(target.c_str(), &st) == 0;
+    // A file its owner made read-only is not replaced behind their back.
+    if (existed && ::access(target.c_str(), W_OK) != 0) return false;
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
