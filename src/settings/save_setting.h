@@ -1,0 +1,23 @@
+#pragma once
+// The settings writer: the options the settings dialog owns go back to the
+// settings file, key by key, in a fixed order. Everything else in the file
+// (the "Transitions" and content sections, Author, Website, HideKindroText,
+// keys the saver does not know, comments, line ends) stays as it was.
+
+#include "settings/saver_setting.h"
+
+#include <optional>
+#include <string>
+
+namespace orvel {
+
+// Writes the sixty keys from `setting` through `file`: Booleans as "1"/"0",
+// numbers in decimal, texts unchanged. Each key reaches the disk at once; the
+// first key that cannot be written stops the writing there (the keys before
+// it stay written) and gives "Unable to write to <settings path>".
+std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file);
+
+// The same for the process-wide SaverSetting and SettingFile.
+std::optional<std::string> SaveSetting();
+
+}  // namespace orvel
