@@ -90,13 +90,23 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         for (int x = area.Left; x < area.Right; ++x)
             columnOffset[std::size_t(x - area.Left)] = sourceColumn(x) * 3;
     }
+    // A row that samples the same source row as the run just drawn above it
+    // is a copy of that run: a vertical stretch gathers each source row once.
+    int lastY = -1, lastSy = -1, lastX0 = 0, lastX1 = 0;
     forEachRun(dst, area, [&](int y, int x0, int x1) {
         const int sy = sourceRow(y);
         if ((unsigned)sy >= (unsigned)src.height()) return;
         const std::uint8_t* in = src.row(sy);
         std::uint8_t* out = dst.row(y) + x0 * 3;
+        const bool repeat = y == lastY + 1 && sy == lastSy && x0 == lastX0 && x1 == lastX1;
+        const int above = lastY;
+        lastY = y, lastSy = sy, lastX0 = x0, lastX1 = x1;
+        if (repeat) {
+            std::memcpy(out, dst.row(above) + x0 * 3, std::size_t(x1 - x0) * 3);
+            return;
+        }
         if (unscaledColumns) {
-            std::memcpy(out, in + sourceColumn(x0) * 3, std::size_t(x1 - x0) * 3);
+            std::memcpy(out, in + (x0 - dn.Left + sn.Left) * 3, std::size_t(x1 - x0) * 3);
             return;
         }
         const int* offset = columnOffset.data() + (x0 - area.Left);
