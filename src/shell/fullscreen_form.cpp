@@ -4,6 +4,8 @@
 #include "platform/random.h"
 #include "platform/sdl/cursor.h"
 #include "platform/sdl/desktop.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/ttf_text_renderer.h"
 #include "platform/sdl/media_player_sdl.h"
 #include "shell/password.h"
 
@@ -158,6 +160,9 @@ void RunFullscreenForm() {
   EventLoop& loop = EventLoop::Main();
   auto display = SdlDisplay::Open(loop);
   if (!display) return;
+  // The picture formats and caption text of the video back end, before any window.
+  registerSdlPictureFormats();
+  installTtfText();
   TFullscreenForm form(*display, SaverSetting, LentScreenSaverWindow(), loop);
   if (!form.Created()) return;
   SetMediaPlayerFactory([&loop] { return CreateSdlMediaPlayer(loop); });

@@ -1,5 +1,8 @@
 #include "shell/preview_form.h"
 
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/ttf_text_renderer.h"
+
 namespace orvel {
 namespace {
 
@@ -82,6 +85,9 @@ void RunPreviewForm(HWND parentWindow) {
   EventLoop& loop = EventLoop::Main();
   auto display = SdlDisplay::Open(loop);
   if (!display) return;
+  // The picture formats and caption text of the video back end, before any window.
+  registerSdlPictureFormats();
+  installTtfText();
   TPreviewForm form(*display, SaverSetting, parentWindow, loop);
   if (!form.Created()) return;
   form.Show();
