@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "platform/control.h"
 #include "platform/picture_formats.h"
 #include "platform/random.h"
+#include "support/picture_files.h"
 
 namespace orvel {
 namespace {
@@ -35,22 +34,12 @@ class Slideshow : public ::testing::Test {
   ~Slideshow() override {
     driver.reset();
     Drain();
-    if (!folder.empty()) std::filesystem::remove_all(folder);
   }
 
-  // Makes picture files in a fresh temporary folder and returns their paths.
+  // Makes picture files in the test's temporary folder and returns their paths.
   std::vector<std::string> MakePictures(std::initializer_list<const char*> names) {
-    if (folder.empty()) {
-      folder = std::filesystem::temp_directory_path() /
-               ("orvel-slideshow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      std::filesystem::create_directories(folder);
-    }
     std::vector<std::string> paths;
-    for (const char* name : names) {
-      paths.push_back((folder / name).string());
-      std::ofstream(paths.back()) << "picture";
-    }
+    for (const char* name : names) paths.push_back(folder.write(name, {'p'}));
     return paths;
   }
 
@@ -71,8 +60,8 @@ class Slideshow : public ::testing::Test {
 
   HeadlessHost host{32, 24};
   TSaverSetting settings;
+  test::TempFolder folder;
   std::unique_ptr<TRunOrvelscreen> driver;
-  std::filesystem::path folder;
 };
 
 TEST(AllPicturesSame, ComparesExactText) {
@@ -301,7 +290,7 @@ TEST_F(Slideshow, RandomPositionFromTheSecondPictureOn) {
 
 TEST_F(Slideshow, MissingEntryRunsTheTransitionAgainOnThePreviousPicture) {
   const auto files = MakePictures({"shown.tst"});
-  settings.Pictures = {files[0], folder.string() + "/gone.tst"};
+  settings.Pictures = {files[0], folder.file("gone.tst")};
   settings.RandomImage = false;
   Start();
   TOrvelscreen& d = *driver->Display();
