@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "platform/tick.h"
 #include "transitions/orvelscreen.h"
 
 namespace orvel {
@@ -41,23 +40,25 @@ void TAnimateThread::Main() {
 }
 
 void TAnimateThread::Execute() {
+  using Clock = std::chrono::steady_clock;
   while (!Terminated() && !component_.Manual() && !component_.Stopping()) {
-    const std::uint32_t t0 = TickCount();
+    const Clock::time_point t0 = Clock::now();
     loop_.RunSync([this] { component_.AnimateStep(); });
-    const std::uint32_t dt = TickDiff(TickCount(), t0);
     const bool finished = component_.Reverse() ? component_.Progress() == 0
                                                : component_.Progress() == 100;
-    const std::uint32_t delay = component_.Delay();
-    if (finished)
+    if (finished) {
       Terminate();
-    else if (dt < delay)
-      SleepFor(delay - dt);
+    } else {
+      // The time the step took counts against the delay; timing the step
+      // finer than whole milliseconds keeps the rounding off the frame rate.
+      SleepUntil(t0 + std::chrono::milliseconds(component_.Delay()));
+    }
   }
 }
 
-void TAnimateThread::SleepFor(unsigned ms) {
+void TAnimateThread::SleepUntil(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(sleepMutex_);
-  sleepCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return terminated_.load(); });
+  sleepCv_.wait_until(lock, deadline, [this] { return terminated_.load(); });
 }
 
 }  // namespace orvel

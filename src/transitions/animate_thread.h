@@ -10,6 +10,7 @@
 // Threads: the constructor, Terminate and WaitFor are called on the main thread.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,7 @@ class TAnimateThread {
   ~TAnimateThread();  // released only by the call the worker posts at its end
   void Main();
   void Execute();
-  void SleepFor(unsigned ms);
+  void SleepUntil(std::chrono::steady_clock::time_point deadline);
 
   TCustomOrvelscreen& component_;
   EventLoop& loop_;
