@@ -1,0 +1,221 @@
+#include "transitions/orvelscreen.h"
+
+#include "platform/random.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "support/picture_files.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+const TColor kColour = rgb(0, 0, 90), kInk = rgb(255, 255, 0), kPicture = rgb(40, 200, 40);
+
+struct Compose : ::testing::Test {
+    static void SetUpTestSuite() { registerSdlPictureFormats(); }
+
+    HeadlessHost host{1024, 768};
+    TOrvelscreen screen{&host};
+    test::TempFolder folder;
+    int changes = 0;
+
+    Compose() {
+        setTextRenderer(nullptr); // blocks: exact caption boxes
+        screen.SetAlign(TAlign::alClient);
+        screen.SetColor(kColour);
+        screen.CaptionFont.Color = kInk;
+        screen.OnChange = [this](TCustomOrvelscreen*) { ++changes; };
+    }
+    std::string bmp(int w, int h, TColor c = kPicture) {
+        return folder.write("p" + std::to_string(w) + "x" + std::to_string(h) + ".bmp",
+                            test::encodeBmp(Bitmap(w, h, c)));
+    }
+    TSize pictureSize() const { return {screen.Picture().width(), screen.Picture().height()}; }
+    const Bitmap& picture() { return screen.Picture().bitmap(); }
+};
+
+TEST_F(Compose, WorkedExampleFitsThenBordersToThePreviousPicture) {
+    screen.FitPicture = screen.EnlargePicture = true;
+    screen.LoadPictureFile(bmp(1024, 683));
+    EXPECT_EQ(pictureSize(), (TSize{1024, 683}));
+    screen.LoadPictureFile(folder.write("b.jpg", test::encodeJpeg(test::gradient(640, 480))));
+    EXPECT_EQ(pictureSize(), (TSize{1024, 768})); // not smaller than 1024 x 683: no border
+    EXPECT_EQ(screen.PictureArea(), (TRect{0, 0, 1024, 768}));
+    ASSERT_NE(screen.LastPicture(), nullptr);
+    EXPECT_EQ(screen.LastPicture()->width(), 1024);
+    EXPECT_EQ(screen.LastPicture()->height(), 768);
+
+    screen.LoadPictureFile(bmp(400, 1000));
+    EXPECT_EQ(pictureSize(), (TSize{1027, 771}));
+    EXPECT_EQ(screen.PictureArea(), (TRect{361, 2, 668, 770})); // 307 x 768 at (361, 2)
+    EXPECT_EQ(picture().pixel(360, 2), kColour);
+    EXPECT_EQ(picture().pixel(361, 2), kPicture);
+    EXPECT_EQ(picture().pixel(667, 769), kPicture);
+    EXPECT_EQ(picture().pixel(668, 769), kColour);
+    EXPECT_EQ(screen.LastPicture()->width(), 307); // kept without its border
+}
+
+TEST_F(Compose, FitToControlScalesOnlyWhatItMust) {
+    struct Case {
+        int w, h;
+        bool enlarge;
+        TSize fitted;
+    };
+    const Case cases[] = {
+        {300, 200, false, {300, 200}},  // small pictures keep their size
+        {300, 200, true, {1024, 682}},  // Trunc(200 / (300 / 1024))
+        {2048, 768, false, {1024, 384}}, // the width limits
+        {800, 1536, false, {400, 768}},  // the height limits
+        {1024, 768, true, {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        TOrvelscreen s(&host);
+        s.SetAlign(TAlign::alClient);
+        s.FitPicture = true;
+        s.EnlargePicture = c.enlarge;
+        s.LoadPictureFile(bmp(c.w, c.h));
+        EXPECT_EQ(s.Picture().width(), c.fitted.cx) << c.w << "x" << c.h;
+        EXPECT_EQ(s.Picture().height(), c.fitted.cy) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(Compose, FirstLoadInPreviewModeIsBorderedToTheClient) {
+    host.SetClientSize(200, 150);
+    screen.PreviewMode = true;
+    screen.LoadPictureFile(bmp(100, 80));
+    EXPECT_EQ(pictureSize(), (TSize{203, 153}));
+    EXPECT_EQ(screen.PictureArea(), (TRect{52, 37, 152, 117}));
+}
+
+TEST_F(Compose, RandomPlacementDrawsXThenYFromTheGenerator) {
+    screen.RandomPlacement = true;
+    SetRandSeed(1234);
+    screen.LoadPictureFile(bmp(1024, 768)); // neither narrower nor lower: no draw
+    EXPECT_EQ(RandSeed(), 1234u);
+
+    SetRandSeed(99);
+    const int x = Random(1024 - 300), y = Random(768 - 200);
+    SetRandSeed(99);
+    screen.LoadPictureFile(bmp(300, 200));
+    ASSERT_EQ(pictureSize(), (TSize{1024, 768}));
+    EXPECT_EQ(picture().pixel(x, y), kPicture);
+    EXPECT_EQ(picture().pixel(x + 299, y + 199), kPicture);
+    EXPECT_EQ(picture().pixel(x + 300 < 1024 ? x + 300 : x - 1, y), kColour);
+
+    // Wider than the control on one axis: that offset is 0, the other is drawn.
+    SetRandSeed(7);
+    Random(0);
+    const int y2 = Random(768 - 100);
+    SetRandSeed(7);
+    screen.LoadPictureFile(bmp(1500, 100));
+    EXPECT_EQ(pictureSize(), (TSize{1024, 768}));
+    EXPECT_EQ(picture().pixel(0, y2), kPicture);
+}
+
+// Where the caption's top-left corner lands: the first ink pixel.
+TPoint inkCorner(const Bitmap& b) {
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (b.pixel(x, y) == kInk) {
+                int left = x;
+                for (int yy = y; yy < b.height(); ++yy)
+                    for (int xx = 0; xx < left; ++xx)
+                        if (b.pixel(xx, yy) == kInk) left = xx;
+                return {left, y};
+            }
+    return {-1, -1};
+}
+
+TEST_F(Compose, CaptionPositions) {
+    // "abc" in 8 points with block letters: 15 x 11. Picture 400 x 300 centred
+    // at y0 = 234; th = 21.
+    struct Case {
+        int position, captionX, captionY;
+        TPoint corner;
+    };
+    const Case cases[] = {
+        {1, 0, 0, {504, 544}},     // 10 below the picture
+        {2, 0, 0, {504, 213}},     // bottom 10 above the picture
+        {3, 0, 0, {504, 747}},     // bottom 10 above the control's bottom
+        {4, 0, 0, {504, 10}},      // 10 below the top, whatever the font
+        {5, 5000, -3, {1009, 0}},  // x past the right edge: Wc - tw; negative y: 0
+        {5, 20, 30, {20, 30}},
+        {9, 0, 0, {504, 747}},     // above 5: like 3
+        {0, 0, 0, {-1, -1}},       // no caption
+    };
+    for (const Case& c : cases) {
+        TOrvelscreen s(&host);
+        s.SetAlign(TAlign::alClient);
+        s.SetColor(kColour);
+        s.CaptionFont.Color = kInk;
+        s.CaptionText = "abc";
+        s.CaptionPosition = std::uint8_t(c.position);
+        s.CaptionX = c.captionX;
+        s.CaptionY = c.captionY;
+        s.LoadPictureFile(bmp(400, 300));
+        EXPECT_EQ(inkCorner(s.Picture().bitmap()), c.corner) << "position " << c.position;
+        EXPECT_EQ(s.Picture().width(), c.position != 0 ? 1024 : 400) << "position " << c.position;
+    }
+}
+
+TEST_F(Compose, TransparentIconPartsBecomeTheColour) {
+    screen.LoadPictureFile(folder.write("icon.ICO", test::encodeIcon(16, 16)));
+    ASSERT_TRUE(screen.Picture().holdsBitmap());
+    EXPECT_EQ(picture().pixel(2, 8), rgb(0, 0, 255));
+    EXPECT_EQ(picture().pixel(12, 8), kColour);
+
+    screen.ComposeOnLoad = false; // decoded only: the transparency stays
+    screen.LoadPictureFile(folder.write("icon2.ico", test::encodeIcon(16, 16)));
+    EXPECT_FALSE(screen.Picture().holdsBitmap());
+}
+
+TEST_F(Compose, ExtensionsChooseTheDecoderWithoutRegardToCase) {
+    const std::string jpeg = folder.write("mixed.JpEg", test::encodeJpeg(test::gradient(32, 16)));
+    screen.LoadPictureFile(jpeg);
+    EXPECT_EQ(pictureSize(), (TSize{32, 16}));
+    screen.LoadPictureFile(folder.write("photo.jpe", test::encodeJpeg(test::gradient(8, 8))));
+    EXPECT_EQ(pictureSize(), (TSize{32, 16})); // .jpe is no registered format
+}
+
+TEST_F(Compose, UndecodableFilesLeaveEverythingAsItWas) {
+    screen.LoadPictureFile(bmp(50, 40));
+    const Bitmap before = picture();
+    const int changesBefore = changes;
+    const std::string files[] = {
+        folder.write("empty.jpg", {}),
+        folder.write("cut.jpg", [] {
+            auto b = test::encodeJpeg(test::gradient(64, 64));
+            b.resize(b.size() / 2);
+            return b;
+        }()),
+        folder.write("giant.jpg", test::withJpegSize(test::encodeJpeg(test::gradient(8, 8)), 60000, 60000)),
+        folder.write("lies.gif", test::encodeBmp(Bitmap(4, 4))),
+        folder.write("lies.bmp", test::encodeJpeg(test::gradient(8, 8))),
+        folder.file("missing.png"),
+        folder.path(),
+    };
+    for (const std::string& f : files) {
+        screen.LoadPictureFile(f);
+        EXPECT_EQ(picture(), before) << f;
+    }
+    EXPECT_EQ(changes, changesBefore);
+    EXPECT_EQ(screen.LastPicture()->width(), 50);
+}
+
+TEST_F(Compose, EveryReplacingStepNotifies) {
+    screen.FitPicture = screen.EnlargePicture = true;
+    screen.CaptionText = "x";
+    screen.CaptionPosition = 3;
+    screen.LoadPictureFile(folder.write("a.png", test::encodeBmp(Bitmap(10, 10)))); // wrong content
+    EXPECT_EQ(changes, 0);
+    screen.LoadPictureFile(bmp(100, 100));
+    EXPECT_EQ(changes, 3); // load, fit, caption; the first load gets no border
+    changes = 0;
+    screen.ComposeOnLoad = false;
+    screen.LoadPictureFile(bmp(10, 10));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(pictureSize(), (TSize{10, 10}));
+}
+
+} // namespace
+} // namespace orvel
