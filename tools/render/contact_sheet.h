@@ -1,0 +1,15 @@
+#pragma once
+// One picture of many frames: a grid of cells, each frame scaled to the cell
+// under a strip with its style number.
+
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace orvel::render {
+
+// frames[i] is labelled i. Every frame is scaled to cellWidth pixels wide,
+// keeping its aspect; rows hold `columns` cells.
+Bitmap ContactSheet(const std::vector<Bitmap>& frames, int columns, int cellWidth);
+
+}  // namespace orvel::render
