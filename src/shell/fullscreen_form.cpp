@@ -56,8 +56,9 @@ void TFullscreenForm::FormCreate() {
 }
 
 void TFullscreenForm::Show() {
-  if (!FWindow || Visible()) return;
-  FWindow->Show();
+  if (!FWindow || FShown) return;
+  FShown = true;
+  FWindow->Show();  // a lent window is on screen already
   FormShow();
 }
 

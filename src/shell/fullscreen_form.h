@@ -71,6 +71,7 @@ class TFullscreenForm {
   TTimer MouseTimer;
   int FHookId = 0;
   int FMouseMoveAllowance = kMouseMovesPerPeriod;
+  bool FShown = false;
   bool FClosed = false;
   std::unique_ptr<TRunOrvelscreen> FRunner;
 };

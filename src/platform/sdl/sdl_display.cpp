@@ -48,6 +48,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Frames go to the server as shared-memory images: that works for windows
+  // lent by other programs, whose visual may not take a GL context, and the
+  // server has each frame when the update returns.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake == Uint32(-1)) {
@@ -61,7 +65,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
 }
 
 SdlDisplay::SdlDisplay(EventLoop& loop, std::uint32_t wakeEvent)
-    : FLoop(loop), FWakeEvent(wakeEvent) {}
+    : FLoop(loop), FWakeEvent(wakeEvent) {
+  SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
+}
 
 SdlDisplay::~SdlDisplay() {
   FLoop.SetWakeSource(nullptr);
@@ -92,8 +98,22 @@ void SdlDisplay::Wake() {
   SDL_PushEvent(&event);
 }
 
+bool SdlDisplay::IsMove(const SDL_Event& event) {
+  // The video library reports the pointer's position in a window it has just
+  // entered as a motion; only a change of the screen position is a move.
+  int left = 0, top = 0;
+  if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID))
+    SDL_GetWindowPosition(window, &left, &top);
+  const int x = left + event.motion.x, y = top + event.motion.y;
+  const bool moved = x != FPointerX || y != FPointerY;
+  FPointerX = x;
+  FPointerY = y;
+  return moved;
+}
+
 void SdlDisplay::Route(const SDL_Event& event) {
   if (event.type == FWakeEvent) return;
+  if (event.type == SDL_MOUSEMOTION && !IsMove(event)) return;
   const std::optional<TMessage> message = TranslateEvent(event);
   if (!message) return;
   NativeWindow* window =

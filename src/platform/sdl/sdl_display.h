@@ -38,8 +38,13 @@ class SdlDisplay final : public WakeSource {
   void Route(const SDL_Event& event);
   NativeWindow* WindowFor(std::uint32_t sdlId) const;
 
+  // Where the pointer was last seen on the screen, so that a window appearing
+  // under a resting pointer does not count as a move of it.
+  bool IsMove(const SDL_Event& event);
+
   EventLoop& FLoop;
   std::uint32_t FWakeEvent;
+  int FPointerX = 0, FPointerY = 0;
   std::vector<NativeWindow*> FWindows;
 };
 
