@@ -1,0 +1,157 @@
+#include "x_display.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace orvel::test {
+namespace {
+
+int IgnoreErrors(::Display*, XErrorEvent*) { return 0; }
+
+pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* actions,
+            char** env) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), env) != 0) return -1;
+  return pid;
+}
+
+// Reads the display number Xvfb writes when it is ready to take clients.
+std::string ReadDisplayNumber(int fd) {
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return number;
+    number += c;
+  }
+  return {};
+}
+
+}  // namespace
+
+XDisplay::XDisplay(int width, int height) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  FServer = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                   "tcp", "-noreset"},
+                  &actions, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  const std::string number = FServer > 0 ? ReadDisplayNumber(pipeFds[0]) : "";
+  close(pipeFds[0]);
+  if (number.empty()) return;
+  FName = ":" + number;
+  FConnection = XOpenDisplay(FName.c_str());
+  if (FConnection) XSetErrorHandler(IgnoreErrors);  // windows of the saver come and go
+}
+
+XDisplay::~XDisplay() {
+  if (FConnection) XCloseDisplay(FConnection);
+  if (FServer > 0) {
+    kill(FServer, SIGTERM);
+    waitpid(FServer, nullptr, 0);
+  }
+}
+
+Window XDisplay::FindWindow(const std::string& name) const {
+  for (Window w : MappedTopLevels()) {
+    char* text = nullptr;
+    if (XFetchName(FConnection, w, &text) && text) {
+      const bool match = name == text;
+      XFree(text);
+      if (match) return w;
+    }
+  }
+  return 0;
+}
+
+std::vector<Window> XDisplay::Children(Window parent) const {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> result;
+  if (XQueryTree(FConnection, parent, &root, &up, &children, &count)) {
+    result.assign(children, children + count);
+    if (children) XFree(children);
+  }
+  return result;
+}
+
+std::vector<Window> XDisplay::MappedTopLevels() const {
+  std::vector<Window> result;
+  for (Window w : Children(Root())) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(FConnection, w, &a) && a.map_state == IsViewable) result.push_back(w);
+  }
+  return result;
+}
+
+std::uint32_t XDisplay::Pixel(Window window, int x, int y) const {
+  XImage* image = XGetImage(FConnection, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0xFF000000u;
+  const std::uint32_t pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return pixel;
+}
+
+std::vector<int> XDisplay::Geometry(Window window) const {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(FConnection, window, &a)) return {-1, -1, -1, -1};
+  return {a.x, a.y, a.width, a.height};
+}
+
+Window XDisplay::CreateWindow(Window parent, int x, int y, int width, int height) {
+  const int screen = DefaultScreen(FConnection);
+  Window w = XCreateSimpleWindow(FConnection, parent, x, y, width, height, 0,
+                                 BlackPixel(FConnection, screen), BlackPixel(FConnection, screen));
+  XMapWindow(FConnection, w);
+  XSync(FConnection, False);
+  return w;
+}
+
+bool XDisplay::XDoTool(const std::vector<std::string>& args) const {
+  std::vector<std::string> command{"xdotool"};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string display = "DISPLAY=" + FName;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+  env.push_back(const_cast<char*>(display.c_str()));
+  env.push_back(nullptr);
+  const pid_t pid = Spawn(command, nullptr, env.data());
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return false;
+  XSync(FConnection, False);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace orvel::test
