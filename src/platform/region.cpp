@@ -54,9 +54,11 @@ void combineSpans(std::span<const Region::Span> a, std::span<const Region::Span>
                   std::vector<int>& edges, std::vector<Region::Span>& out) {
     out.clear();
     edges.clear();
+    // Each list's edges are already in order, so merging them sorts them all.
     for (const Region::Span& s : a) edges.insert(edges.end(), {s.left, s.right});
+    const auto middle = edges.size();
     for (const Region::Span& s : b) edges.insert(edges.end(), {s.left, s.right});
-    std::sort(edges.begin(), edges.end());
+    std::inplace_merge(edges.begin(), edges.begin() + std::ptrdiff_t(middle), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::size_t ia = 0, ib = 0;
     for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
