@@ -8,6 +8,7 @@
 #include "transitions/orvelscreen.h"
 #include "transitions/pixel_styles.h"
 #include "transitions/rect_styles.h"
+#include "transitions/region_copy.h"
 #include "transitions/region_builders.h"
 #include "transitions/style_table.h"
 
@@ -63,7 +64,8 @@ void TCustomOrvelscreen::DrawFrame() {
         // a reverse transition is the snapshot, and stepping stops there.
         FProgress = 0;
       } else {
-        draw(screen, 0, 0, picture);
+        // The picture over the whole frame; the completion step of p = 100
+        // draws exactly that, so it is drawn once, there.
         region.emplace(full);
         FProgress = 100;
       }
@@ -99,7 +101,7 @@ void TCustomOrvelscreen::DrawFrame() {
     if (lastPiece)
       DrawPiece(screen, picture, *lastPiece);
     else if (region)
-      drawClipped(screen, 0, 0, picture, *region);
+      CopyThroughRegion(screen, picture, *region);
   }
   region.reset();
 
