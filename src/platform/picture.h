@@ -41,6 +41,9 @@ public:
     void setBitmap(Bitmap b);                    // graphic becomes this bitmap; notifies
     void assign(const TPicture* other);          // copy, or clear for nullptr; notifies
     void clear();                                // no graphic; notifies
+    // Hands the graphic over without notifying; the caller gives the picture
+    // new content (and so its notification) at once.
+    std::unique_ptr<Graphic> takeGraphic() { return std::move(graphic_); }
 
     // Loads by the registered format of the file's extension (PictureFormats).
     // On failure the picture is unchanged.

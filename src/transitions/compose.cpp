@@ -75,8 +75,10 @@ void TCustomOrvelscreen::FitToControl(bool Enlarge) {
         nh = Hc;
         nw = int(std::trunc(pw / ratio));
     }
-    Bitmap fitted(nw, nh, Color());
-    FPicture->graphic()->stretchOnto(fitted, fitted.bounds());
+    // An opaque picture covers every pixel it is scaled into: skip the fill.
+    const Graphic& g = *FPicture->graphic();
+    Bitmap fitted = g.transparent() ? Bitmap(nw, nh, Color()) : Bitmap::uninitialized(nw, nh);
+    g.stretchOnto(fitted, fitted.bounds());
     TakePicture(std::move(fitted));
 }
 
@@ -106,7 +108,9 @@ void TCustomOrvelscreen::CompositeCaption() {
 }
 
 void TCustomOrvelscreen::KeepLastPicture() {
-    if (!FLastPicture) FLastPicture = std::make_unique<TPicture>(*FPicture);
+    if (FLastPicture) return;
+    FLastPicture = std::make_unique<TPicture>(*FPicture);
+    FLastPictureIsCurrent = true;
 }
 
 void TCustomOrvelscreen::FramePicture() {
@@ -122,8 +126,18 @@ void TCustomOrvelscreen::FramePicture() {
         if (FPicture->hasGraphic()) FPicture->graphic()->drawOnto(framed, ox, oy);
         FPictureArea = Bounds(ox, oy, pw, ph);
     }
-    FLastPicture = std::make_unique<TPicture>(*FPicture);
-    if (!framed.empty()) TakePicture(std::move(framed));
+    if (framed.empty()) {
+        // At the first load LastPicture is already this very picture.
+        if (!FLastPictureIsCurrent) FLastPicture = std::make_unique<TPicture>(*FPicture);
+        FLastPictureIsCurrent = true;
+        return;
+    }
+    // Picture is about to take the bordered bitmap: its unbordered graphic
+    // moves to LastPicture instead of being copied.
+    auto last = std::make_unique<TPicture>();
+    last->setGraphic(FPicture->takeGraphic());
+    FLastPicture = std::move(last);
+    TakePicture(std::move(framed));
 }
 
 void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {

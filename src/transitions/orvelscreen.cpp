@@ -67,6 +67,7 @@ void TCustomOrvelscreen::SetStep(int value) {
 // ---- change notifications and geometry ----
 
 void TCustomOrvelscreen::PictureChanged() {
+    FLastPictureIsCurrent = false;
     if (Destroying()) return;
     if (FPicture->hasGraphic() && FAutoSize) ApplyAutoSize();
     if (OnChange) OnChange(this);

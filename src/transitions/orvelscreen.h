@@ -182,6 +182,8 @@ protected:
     TRect FPictureRect;
     TRect FPictureArea;
     std::unique_ptr<TPicture> FLastPicture;
+    // LastPicture was copied from Picture and Picture has not changed since.
+    bool FLastPictureIsCurrent = false;
 };
 
 // The published face of the component; behaviour is all in the base.
