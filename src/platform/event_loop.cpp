@@ -130,8 +130,8 @@ void EventLoop::Run() {
     ProcessMessages();
     if (terminated_) break;
     if (!HasQueued()) {
-      if (source_)
-        source_->Wait(MillisecondsToNextTimer());
+      if (WakeSource* source = source_)
+        source->Wait(MillisecondsToNextTimer());
       else
         WaitBuiltIn(MillisecondsToNextTimer());
     }
@@ -147,7 +147,7 @@ bool EventLoop::HasQueued() {
 void EventLoop::ProcessMessages() {
   assert(IsMainThread());
   // Let the back end turn what it has collected into messages.
-  if (source_) source_->Wait(0);
+  if (WakeSource* source = source_) source->Wait(0);
   // Items are taken one at a time so that a nested ProcessMessages (a
   // foreground transition inside a handler) sees the rest of the queue.
   std::size_t count;
@@ -174,8 +174,8 @@ void EventLoop::WaitForMessages(int timeoutMs) {
   int timer = MillisecondsToNextTimer();
   if (timer >= 0 && (timeoutMs < 0 || timer < timeoutMs)) timeoutMs = timer;
   if (timeoutMs == 0) return;
-  if (source_)
-    source_->Wait(timeoutMs);
+  if (WakeSource* source = source_)
+    source->Wait(timeoutMs);
   else
     WaitBuiltIn(timeoutMs);
 }

@@ -107,7 +107,8 @@ class EventLoop {
   int AddMessageHook(MessageHook hook);
   void RemoveMessageHook(int id);
 
-  // nullptr restores the built-in source (a condition variable).
+  // nullptr restores the built-in source (a condition variable). Change it
+  // only while no other thread can call Wake (no worker running).
   void SetWakeSource(WakeSource* source);
 
   // The loop's millisecond clock; TickCount unless a test sets another.
@@ -138,7 +139,8 @@ class EventLoop {
   bool wakePending_ = false;
   std::deque<Item> queue_;
 
-  WakeSource* source_ = nullptr;
+  // Read by Wake on any thread; replaced only while no other thread runs.
+  std::atomic<WakeSource*> source_{nullptr};
   std::function<std::uint32_t()> clock_;
   std::vector<TTimer*> timers_;
   std::vector<std::pair<int, MessageHook>> hooks_;

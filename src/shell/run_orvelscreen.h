@@ -32,6 +32,8 @@ class TRunOrvelscreen {
  public:
   // The show window passes preview false, the preview window true. The host
   // must outlive the driver; the settings are read when used, never copied.
+  // `loop` runs the picture timer; the component's transitions always step
+  // on the process-wide loop.
   TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSetting& settings = SaverSetting,
                   EventLoop& loop = EventLoop::Main());
   ~TRunOrvelscreen();

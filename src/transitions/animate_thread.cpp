@@ -1,5 +1,6 @@
 #include "transitions/animate_thread.h"
 
+#include <cassert>
 #include <chrono>
 
 #include "transitions/orvelscreen.h"
@@ -22,6 +23,10 @@ void TAnimateThread::Terminate() {
 }
 
 void TAnimateThread::WaitFor() {
+  // Waiting from inside the worker's own step (an OnProgress or frame event
+  // handler stopping the transition) could never end: the worker waits for
+  // that very step to return.
+  assert(!inStep_ && "stop a worker-paced transition from a posted call, not from its frame events");
   loop_.WaitServing([this] { return ended_.load(); });
 }
 
@@ -43,7 +48,16 @@ void TAnimateThread::Execute() {
   using Clock = std::chrono::steady_clock;
   while (!Terminated() && !component_.Manual() && !component_.Stopping()) {
     const Clock::time_point t0 = Clock::now();
-    loop_.RunSync([this] { component_.AnimateStep(); });
+    loop_.RunSync([this] {
+      inStep_ = true;
+      try {
+        component_.AnimateStep();
+      } catch (...) {
+        inStep_ = false;
+        throw;
+      }
+      inStep_ = false;
+    });
     const bool finished = component_.Reverse() ? component_.Progress() == 0
                                                : component_.Progress() == 100;
     if (finished) {

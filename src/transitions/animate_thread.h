@@ -46,6 +46,7 @@ class TAnimateThread {
   EventLoop& loop_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> ended_{false};
+  bool inStep_ = false;  // main thread: AnimateStep of this worker is running
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
   std::thread thread_;
