@@ -110,7 +110,12 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
             return;
         }
         const int* offset = columnOffset.data() + (x0 - area.Left);
-        for (int x = x0; x < x1; ++x, out += 3) {
+        int x = x0;
+        // Whole four-byte moves, each fourth byte overwritten by the next
+        // pixel, while the source row has a byte to spare after every pixel.
+        if (sy + 1 < src.height() || src.stride() > 3 * src.width())
+            for (; x + 1 < x1; ++x, out += 3) std::memcpy(out, in + *offset++, 4);
+        for (; x < x1; ++x, out += 3) {
             const std::uint8_t* p = in + *offset++;
             out[0] = p[0];
             out[1] = p[1];
