@@ -40,6 +40,8 @@ struct VerifyCase {
   bool asked;
 };
 
+void PrintTo(const VerifyCase& c, std::ostream* os) { *os << c.name; }
+
 const VerifyCase kVerifyCases[] = {
     {"NoRegistryFile", nullptr, STANDIN_VERIFY, "0", true, false},
     {"NoValue", "", STANDIN_VERIFY, "0", true, false},
