@@ -304,5 +304,24 @@ TEST_F(Slideshow, MissingEntryRunsTheTransitionAgainOnThePreviousPicture) {
   EXPECT_EQ(driver->SequenceIndex(), 1);  // in-order play moved past the missing entry
 }
 
+TEST_F(Slideshow, TickDuringATransitionStopsItAndChoosesOnceMore) {
+  settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst"});
+  settings.RandomImage = false;
+  Start();
+  TOrvelscreen& d = *driver->Display();
+  int completions = 0;
+  d.OnComplete = [&](TCustomOrvelscreen*) { ++completions; };
+  d.SetManual(true);  // holds each transition open
+  driver->PictureTimerTick();
+  ASSERT_TRUE(d.Busy());
+  EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+  driver->PictureTimerTick();  // b is chosen, the held transition stopped, then c
+  EXPECT_EQ(driver->CurrentFile(), settings.Pictures[2]);
+  EXPECT_EQ(driver->SequenceIndex(), 2);
+  EXPECT_TRUE(d.Busy());
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(driver->PictureTimer().Enabled());
+}
+
 }  // namespace
 }  // namespace orvel
