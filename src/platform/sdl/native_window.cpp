@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl/x_error_trap.h"
@@ -22,14 +23,20 @@ bool WindowSize(Display* display, Window window, int* width, int* height) {
 }
 
 // Blue-green-red bytes to the 32-bit X8R8G8B8 pixels of the usual X visual.
+// Each pixel but a row's last is read as four bytes (its own three and the
+// next pixel's first), which a little-endian load turns into XRGB at once.
 void CopyRowsToXrgb(const Bitmap& frame, const TRect& r, SDL_Surface* surface) {
-  const int width = r.Width();
+  const int last = r.Width() - 1;
   for (int y = r.Top; y < r.Bottom; ++y) {
     const std::uint8_t* src = frame.row(y) + r.Left * Bitmap::kBytesPerPixel;
     auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                  y * surface->pitch) + r.Left;
-    for (int x = 0; x < width; ++x, src += 3)
-      dst[x] = std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16;
+    for (int x = 0; x < last; ++x, src += 3) {
+      std::uint32_t bgrx;
+      std::memcpy(&bgrx, src, 4);
+      dst[x] = bgrx & 0xFFFFFFu;
+    }
+    dst[last] = std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16;
   }
 }
 
