@@ -1,0 +1,75 @@
+// Any bytes as a picture file: the first byte picks the format, the next six
+// the control and composition switches, the rest is the file. Decoding
+// refuses bad data, composition handles whatever size comes out, and
+// nothing crashes, hangs or runs past the picture budget.
+
+#include "platform/declared_size.h"
+#include "platform/gif_image.h"
+#include "platform/jpeg_image.h"
+#include "transitions/orvelscreen.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG", ".ICO", ".CUR", ".TGA", ".PCX", ".WEBP"};
+
+// Keeps a single run fast: a picture this large is decoded but not composed.
+constexpr long long kComposeLimit = 4096LL * 4096;
+
+void compose(orvel::Bitmap picture, const std::uint8_t* knobs) {
+    using namespace orvel;
+    TOrvelscreen screen(nullptr);
+    screen.SetAutoSize(false);
+    screen.SetBounds(0, 0, 1 + knobs[0] % 200, 1 + knobs[1] % 200);
+    screen.FitPicture = knobs[2] & 1;
+    screen.EnlargePicture = knobs[2] & 2;
+    screen.RandomPlacement = knobs[2] & 4;
+    screen.PreviewMode = knobs[2] & 8;
+    screen.CaptionText = (knobs[2] & 16) ? "Caption" : "";
+    screen.CaptionPosition = knobs[3] % 8;
+    screen.CaptionX = std::int8_t(knobs[4]) * 16;
+    screen.CaptionY = std::int8_t(knobs[5]) * 16;
+    screen.Picture().setBitmap(std::move(picture));
+    screen.FlattenPicture(".PNG");
+    if (screen.FitPicture) screen.FitToControl(screen.EnlargePicture);
+    screen.PlaceRandomly();
+    screen.CompositeCaption();
+    screen.KeepLastPicture();
+    screen.FramePicture();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orvel;
+    if (size < 7) return 0;
+    const std::uint8_t selector = data[0];
+    const std::uint8_t* knobs = data + 1;
+    const std::uint8_t* file = data + 7;
+    const std::size_t fileSize = size - 7;
+    Bitmap picture;
+    switch (selector % 3) {
+    case 0: {
+        TJPEGImage jpeg;
+        if (jpeg.loadFromMemory(file, fileSize) != LoadError::None) return 0;
+        jpeg.assignTo(picture);
+        break;
+    }
+    case 1: {
+        TGIFImage gif;
+        if (gif.loadFromMemory(file, fileSize) != LoadError::None) return 0;
+        gif.assignTo(picture);
+        break;
+    }
+    default: {
+        const std::string_view ext = kHeaderFormats[(selector / 3) % std::size(kHeaderFormats)];
+        (void)checkDeclaredSize(ext, {file, fileSize});
+        return 0;
+    }
+    }
+    if (picture.empty() || (long long)picture.width() * picture.height() > kComposeLimit) return 0;
+    compose(std::move(picture), knobs);
+    return 0;
+}
