@@ -1,5 +1,7 @@
 #include "platform/raster.h"
 
+#include "platform/row_resampler.h"
+
 #include <cstring>
 #include <vector>
 
@@ -90,6 +92,10 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         for (int x = area.Left; x < area.Right; ++x)
             columnOffset[std::size_t(x - area.Left)] = sourceColumn(x) * 3;
     }
+    // Whole rows of a scaled copy go through byte shuffles where they pay.
+    const RowResampler resampler(columnOffset.data(), int(columnOffset.size()));
+    const bool shuffleRows = !unscaledColumns && resampler.usable();
+
     // A row that samples the same source row as the run just drawn above it
     // is a copy of that run: a vertical stretch gathers each source row once.
     int lastY = -1, lastSy = -1, lastX0 = 0, lastX1 = 0;
@@ -107,6 +113,11 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         }
         if (unscaledColumns) {
             std::memcpy(out, in + (x0 - dn.Left + sn.Left) * 3, std::size_t(x1 - x0) * 3);
+            return;
+        }
+        if (shuffleRows && x0 == area.Left && x1 == area.Right) {
+            const std::int64_t readable = std::int64_t(src.height() - sy) * src.stride();
+            resampler.apply(out, in, readable);
             return;
         }
         const int* offset = columnOffset.data() + (x0 - area.Left);
