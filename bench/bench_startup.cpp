@@ -27,7 +27,7 @@ using namespace orvel;
 // A temporary folder holding, for each size N, a folder "N/" of N empty ".jpg"
 // files and a settings file "N.002" whose picture list names that folder.
 class Library {
-public:
+  public:
     Library() {
         std::string pattern = (fs::temp_directory_path() / "orvel-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
@@ -43,7 +43,8 @@ public:
                 ::close(fd);
             }
             std::ofstream(root_ + std::to_string(size) + ".002", std::ios::binary)
-                << "[Pictures]\r\n" << folder << "=1\r\n";
+                << "[Pictures]\r\n"
+                << folder << "=1\r\n";
         }
     }
     ~Library() {
@@ -52,7 +53,7 @@ public:
     }
     std::string Exe(int size) const { return root_ + std::to_string(size) + ".scr"; }
 
-private:
+  private:
     std::string root_;
 };
 
@@ -73,16 +74,15 @@ double LoadSeconds(int size) {
 
 void BM_LoadSaverData(benchmark::State& state) {
     const int size = int(state.range(0));
-    LoadSeconds(size);  // warm the folder listing into the cache
+    LoadSeconds(size); // warm the folder listing into the cache
     for (auto _ : state) {
         TSaverData data;
         LoadSaverData(data, TheLibrary().Exe(size), Registry());
         benchmark::DoNotOptimize(data.Setting.Pictures.data());
     }
     state.counters["pictures"] = size;
-    state.counters["per_picture"] =
-        benchmark::Counter(double(size), benchmark::Counter::kIsIterationInvariantRate |
-                                             benchmark::Counter::kInvert);
+    state.counters["per_picture"] = benchmark::Counter(
+        double(size), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadSaverData)->Arg(1000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
@@ -103,6 +103,6 @@ void BM_StartupPerPictureRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupPerPictureRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -38,7 +38,7 @@ const std::string& Scratch() {
     return folder.path;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvel;

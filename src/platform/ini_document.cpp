@@ -6,13 +6,15 @@ namespace orvel {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-}  // namespace
+} // namespace
 
 std::string FoldCase(std::string_view text) {
     std::string out(text);
@@ -21,7 +23,9 @@ std::string FoldCase(std::string_view text) {
     return out;
 }
 
-IniDocument::IniDocument(std::string bytes) : fBytes(std::move(bytes)) { Parse(); }
+IniDocument::IniDocument(std::string bytes) : fBytes(std::move(bytes)) {
+    Parse();
+}
 
 std::string IniDocument::Decode(std::size_t from, std::size_t to) const {
     return DecodeText(std::string_view(fBytes).substr(from, to - from), fEncoding);
@@ -51,9 +55,11 @@ void IniDocument::Parse() {
         pos = line.next;
 
         std::size_t s = line.start, e = line.end;
-        while (s < e && IsBlank(text[s])) ++s;
-        while (e > s && IsBlank(text[e - 1])) --e;
-        if (s == e) continue;  // blank lines belong to no section
+        while (s < e && IsBlank(text[s]))
+            ++s;
+        while (e > s && IsBlank(text[e - 1]))
+            --e;
+        if (s == e) continue; // blank lines belong to no section
 
         const std::size_t index = fLines.size();
         fLines.push_back(line);
@@ -65,15 +71,17 @@ void IniDocument::Parse() {
             const std::size_t close = text.find(']', s + 1);
             if (close != std::string_view::npos && close < e) {
                 std::size_t ns = s + 1, ne = close;
-                while (ns < ne && IsBlank(text[ns])) ++ns;
-                while (ne > ns && IsBlank(text[ne - 1])) --ne;
+                while (ns < ne && IsBlank(text[ns]))
+                    ++ns;
+                while (ne > ns && IsBlank(text[ne - 1]))
+                    --ne;
                 fSections.push_back(Section{{}, index});
                 group = &fGroups[FoldCase(Decode(ns, ne))];
                 group->sections.push_back(fSections.size() - 1);
                 continue;
             }
         }
-        if (!group) continue;  // keys before the first section are not in any
+        if (!group) continue; // keys before the first section are not in any
         Section& section = fSections.back();
         section.lastLine = index;
 
@@ -84,14 +92,16 @@ void IniDocument::Parse() {
             key.equals = eq;
             ne = eq;
             std::size_t vs = eq + 1, ve = e;
-            while (vs < ve && IsBlank(text[vs])) ++vs;
+            while (vs < ve && IsBlank(text[vs]))
+                ++vs;
             key.valueStart = vs;
             key.valueEnd = ve;
         } else {
             key.valueStart = key.valueEnd = e;
         }
-        while (ne > s && IsBlank(text[ne - 1])) --ne;
-        if (ne == s) continue;  // "=value" has no name to look up
+        while (ne > s && IsBlank(text[ne - 1]))
+            --ne;
+        if (ne == s) continue; // "=value" has no name to look up
         section.keyLines.push_back(index);
         group->firstKeyLine.try_emplace(FoldCase(Decode(s, ne)), index);
     }
@@ -99,8 +109,10 @@ void IniDocument::Parse() {
 
 const IniDocument::SectionGroup* IniDocument::FindGroup(std::string_view section) const {
     std::size_t s = 0, e = section.size();
-    while (s < e && IsBlank(section[s])) ++s;
-    while (e > s && IsBlank(section[e - 1])) --e;
+    while (s < e && IsBlank(section[s]))
+        ++s;
+    while (e > s && IsBlank(section[e - 1]))
+        --e;
     const auto it = fGroups.find(FoldCase(section.substr(s, e - s)));
     return it == fGroups.end() ? nullptr : &it->second;
 }
@@ -114,8 +126,10 @@ std::optional<std::string> IniDocument::Value(std::string_view section,
     const SectionGroup* group = FindGroup(section);
     if (!group) return std::nullopt;
     std::size_t s = 0, e = key.size();
-    while (s < e && IsBlank(key[s])) ++s;
-    while (e > s && IsBlank(key[e - 1])) --e;
+    while (s < e && IsBlank(key[s]))
+        ++s;
+    while (e > s && IsBlank(key[e - 1]))
+        --e;
     const auto it = group->firstKeyLine.find(FoldCase(key.substr(s, e - s)));
     if (it == group->firstKeyLine.end()) return std::nullopt;
     const Line& line = fLines[it->second];
@@ -136,8 +150,10 @@ TextList IniDocument::KeyNames(std::string_view section) const {
             const Line& line = fLines[li];
             std::size_t s = line.start;
             std::size_t e = line.equals != std::string::npos ? line.equals : line.end;
-            while (s < e && IsBlank(fBytes[s])) ++s;
-            while (e > s && IsBlank(fBytes[e - 1])) --e;
+            while (s < e && IsBlank(fBytes[s]))
+                ++s;
+            while (e > s && IsBlank(fBytes[e - 1]))
+                --e;
             names.push_back(Decode(s, e));
         }
     }
@@ -198,4 +214,4 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -24,7 +24,7 @@
 namespace orvel {
 
 class IniDocument {
-public:
+  public:
     IniDocument() = default;
     explicit IniDocument(std::string bytes);
 
@@ -43,20 +43,20 @@ public:
     // that cannot be written as one line of its kind.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
-private:
+  private:
     struct Line {
-        std::size_t start = 0, end = 0;  // content, without the line end
-        std::size_t next = 0;            // start of the following line
-        std::size_t valueStart = 0, valueEnd = 0;  // trimmed value bytes
-        std::size_t equals = std::string::npos;    // position of the first "="
+        std::size_t start = 0, end = 0;           // content, without the line end
+        std::size_t next = 0;                     // start of the following line
+        std::size_t valueStart = 0, valueEnd = 0; // trimmed value bytes
+        std::size_t equals = std::string::npos;   // position of the first "="
     };
     struct Section {
-        std::vector<std::size_t> keyLines;  // indices into fLines, file order
-        std::size_t lastLine = 0;           // last non-blank line of the section
+        std::vector<std::size_t> keyLines; // indices into fLines, file order
+        std::size_t lastLine = 0;          // last non-blank line of the section
     };
-    struct SectionGroup {  // all sections of one name, in file order
+    struct SectionGroup { // all sections of one name, in file order
         std::vector<std::size_t> sections;
-        std::unordered_map<std::string, std::size_t> firstKeyLine;  // folded name -> line
+        std::unordered_map<std::string, std::size_t> firstKeyLine; // folded name -> line
     };
 
     void Parse();
@@ -68,10 +68,10 @@ private:
     TextEncoding fEncoding = TextEncoding::Utf8;
     std::vector<Line> fLines;
     std::vector<Section> fSections;
-    std::unordered_map<std::string, SectionGroup> fGroups;  // folded section name
+    std::unordered_map<std::string, SectionGroup> fGroups; // folded section name
 };
 
 // ASCII letters to lower case, for the case-blind comparisons of names and paths.
 std::string FoldCase(std::string_view text);
 
-}  // namespace orvel
+} // namespace orvel

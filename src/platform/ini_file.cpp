@@ -65,7 +65,7 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 IniFile::IniFile(std::string path) : fPath(std::move(path)) {}
 
@@ -140,14 +140,13 @@ bool IniFile::SectionExists(std::string_view section) const {
     return Document().HasSection(section);
 }
 
-bool IniFile::WriteString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (!Reload()) return false;
     IniDocument changed = fDocument;
     if (!changed.Set(section, key, value)) return false;
     if (!WriteAtomically(fPath, changed.Bytes())) return false;
     fDocument = std::move(changed);
-    fLoaded = false;  // take the new file's stamp at the next read
+    fLoaded = false; // take the new file's stamp at the next read
     return true;
 }
 
@@ -159,4 +158,4 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
     return WriteString(section, key, value ? "1" : "0");
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -14,7 +14,7 @@
 namespace orvel {
 
 class IniFile {
-public:
+  public:
     // Longest value text that a read delivers, in characters.
     static constexpr std::size_t kMaxValueLength = 2047;
 
@@ -42,14 +42,14 @@ public:
     bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     bool WriteBool(std::string_view section, std::string_view key, bool value);
 
-private:
+  private:
     struct Stamp {
         bool exists = false;
         long long size = 0, mtimeNs = 0, inode = 0;
         bool operator==(const Stamp&) const = default;
     };
     const IniDocument& Document() const;
-    bool Reload() const;  // false when an existing file could not be read
+    bool Reload() const; // false when an existing file could not be read
 
     std::string fPath;
     mutable IniDocument fDocument;
@@ -58,4 +58,4 @@ private:
     mutable bool fReadable = true;
 };
 
-}  // namespace orvel
+} // namespace orvel

@@ -18,4 +18,4 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
     return std::int32_t(quotient);
 }
 
-}  // namespace orvel
+} // namespace orvel

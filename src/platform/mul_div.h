@@ -11,4 +11,4 @@ namespace orvel {
 // a harmless value instead of a trap.
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c);
 
-}  // namespace orvel
+} // namespace orvel

@@ -11,17 +11,21 @@ std::optional<std::uint32_t> ParseHex32(std::string_view digits) {
     std::uint64_t value = 0;
     for (const char c : digits) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * 16 + d;
         if (value > 0xFFFFFFFFull) return std::nullopt;
     }
     return std::uint32_t(value);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::int32_t> ParseDecimal32(std::string_view text) {
     bool negative = false;
@@ -50,7 +54,7 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
     else
         return ParseDecimal32(text);
     if (!hex) return std::nullopt;
-    return std::int32_t(*hex);  // a 32-bit pattern such as a colour
+    return std::int32_t(*hex); // a 32-bit pattern such as a colour
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -14,4 +14,4 @@ std::optional<std::int32_t> ParseDecimal32(std::string_view text);
 // two characters) or after "$", up to 32 bits; otherwise ParseDecimal32.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
-}  // namespace orvel
+} // namespace orvel

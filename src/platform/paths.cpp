@@ -11,7 +11,9 @@ namespace orvel {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // A path the file system can be asked about: no embedded NUL, which would
 // silently name a different file.
@@ -24,7 +26,7 @@ std::string& ExePathStore() {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 bool EndsWithSeparator(std::string_view path) {
     return !path.empty() && IsPathSeparator(path.back());
@@ -67,7 +69,8 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == '*') ++m;
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
     return m == mask.size();
 }
 
@@ -119,14 +122,18 @@ std::string ExePathFromArgv0(std::string_view argv0) {
         }
     }
     std::error_code ec;
-    fs::path absolute = fs::path(given).is_absolute() ? fs::path(given)
-                                                       : fs::current_path(ec) / given;
+    fs::path absolute =
+        fs::path(given).is_absolute() ? fs::path(given) : fs::current_path(ec) / given;
     return absolute.lexically_normal().string();
 }
 
-void SetExePath(std::string path) { ExePathStore() = std::move(path); }
+void SetExePath(std::string path) {
+    ExePathStore() = std::move(path);
+}
 
-const std::string& ExePath() { return ExePathStore(); }
+const std::string& ExePath() {
+    return ExePathStore();
+}
 
 std::string FolderOf(std::string_view path) {
     const std::size_t cut = path.rfind('/');
@@ -134,6 +141,8 @@ std::string FolderOf(std::string_view path) {
     return std::string(path.substr(0, cut + 1));
 }
 
-std::string ExeFolder() { return FolderOf(ExePath()); }
+std::string ExeFolder() {
+    return FolderOf(ExePath());
+}
 
-}  // namespace orvel
+} // namespace orvel

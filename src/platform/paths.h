@@ -13,7 +13,9 @@ using TextList = std::vector<std::string>;
 
 constexpr char kPathSeparator = '/';
 
-constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+constexpr bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // True when the text ends with "\" or "/" (the mark of a folder entry).
 bool EndsWithSeparator(std::string_view path);
@@ -65,4 +67,4 @@ std::string ExeFolder();
 // The folder part of a path of this system, ending with "/" ("./" for a bare name).
 std::string FolderOf(std::string_view path);
 
-}  // namespace orvel
+} // namespace orvel

@@ -20,7 +20,11 @@ void Randomize() {
     gSeed = std::uint32_t(msOfDay);
 }
 
-std::uint32_t RandSeed() { return gSeed; }
-void SetRandSeed(std::uint32_t seed) { gSeed = seed; }
+std::uint32_t RandSeed() {
+    return gSeed;
+}
+void SetRandSeed(std::uint32_t seed) {
+    gSeed = seed;
+}
 
-}  // namespace orvel
+} // namespace orvel

@@ -25,4 +25,4 @@ constexpr std::uint32_t TimeOfDaySeed(int hours, int minutes, int seconds, int m
     return std::uint32_t(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds);
 }
 
-}  // namespace orvel
+} // namespace orvel

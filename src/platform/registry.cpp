@@ -15,15 +15,19 @@ namespace {
 constexpr std::string_view kCurrentUser = "hkey_current_user";
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 // A registry path without root and outer backslashes, case-folded.
 std::string KeyPath(std::string_view key) {
-    while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
-    while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
+    while (!key.empty() && key.front() == '\\')
+        key.remove_prefix(1);
+    while (!key.empty() && key.back() == '\\')
+        key.remove_suffix(1);
     return FoldCase(key);
 }
 
@@ -76,16 +80,16 @@ bool TakeQuoted(std::string_view& s, std::string& out) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 class RegParser {
-public:
+  public:
     static Registry Parse(std::string_view fileBytes) {
         Registry registry;
         const std::string text = FileText(fileBytes);
         bool headerSeen = false;
-        bool inKey = false;                      // a key line has been read
-        Registry::Values* values = nullptr;      // null in keys of other roots
+        bool inKey = false;                 // a key line has been read
+        Registry::Values* values = nullptr; // null in keys of other roots
         for (const std::string& raw : LogicalLines(text)) {
             const std::string_view line = Trim(raw);
             if (line.empty()) continue;
@@ -97,7 +101,7 @@ public:
             }
             if (line.front() == ';') continue;
             if (line.front() == '[') {
-                if (line.back() != ']') return registry;  // read as far as well-formed
+                if (line.back() != ']') return registry; // read as far as well-formed
                 std::string_view path = line.substr(1, line.size() - 2);
                 const bool remove = path.starts_with("-");
                 if (remove) path.remove_prefix(1);
@@ -123,7 +127,7 @@ public:
         return registry;
     }
 
-private:
+  private:
     static bool ParseValue(std::string_view line, Registry::Values* values) {
         std::string name;
         if (line.front() == '@') {
@@ -156,7 +160,7 @@ private:
             }
             value.kind = Registry::Value::Kind::Dword;
         } else if (FoldCase(line.substr(0, 3)) == "hex") {
-            value.kind = Registry::Value::Kind::Other;  // binary and other types are not text
+            value.kind = Registry::Value::Kind::Other; // binary and other types are not text
         } else {
             return false;
         }
@@ -170,11 +174,12 @@ void Registry::Remove(const std::string& key) {
     for (auto it = fKeys.begin(); it != fKeys.end();)
         it = (it->first == key || it->first.starts_with(below)) ? fKeys.erase(it) : std::next(it);
     for (auto it = fImplied.begin(); it != fImplied.end();)
-        it = (*it == key || it->starts_with(below)) ? fImplied.erase(it)
-                                                                  : std::next(it);
+        it = (*it == key || it->starts_with(below)) ? fImplied.erase(it) : std::next(it);
 }
 
-Registry Registry::Parse(std::string_view fileBytes) { return RegParser::Parse(fileBytes); }
+Registry Registry::Parse(std::string_view fileBytes) {
+    return RegParser::Parse(fileBytes);
+}
 
 Registry Registry::LoadFile(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return {};
@@ -205,8 +210,7 @@ const Registry::Value* Registry::Find(std::string_view key, std::string_view nam
     return v == k->second.end() ? nullptr : &v->second;
 }
 
-std::optional<std::string> Registry::ReadString(std::string_view key,
-                                                std::string_view name) const {
+std::optional<std::string> Registry::ReadString(std::string_view key, std::string_view name) const {
     const Value* value = Find(key, name);
     if (!value || value->kind != Value::Kind::Text) return std::nullopt;
     return value->text;
@@ -219,4 +223,4 @@ std::optional<std::uint32_t> Registry::ReadDword(std::string_view key,
     return value->dword;
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -22,7 +22,7 @@
 namespace orvel {
 
 class Registry {
-public:
+  public:
     Registry() = default;
 
     // The text of a .reg file (UTF-8, Windows-1252 or UTF-16LE with its mark).
@@ -45,20 +45,20 @@ public:
     // Number of keys read (those named in the file), for tests and tools.
     std::size_t KeyCount() const { return fKeys.size(); }
 
-private:
+  private:
     struct Value {
         enum class Kind { Text, Dword, Other } kind = Kind::Other;
         std::string text;
         std::uint32_t dword = 0;
     };
-    using Values = std::map<std::string, Value>;  // folded value name
+    using Values = std::map<std::string, Value>; // folded value name
 
     const Value* Find(std::string_view key, std::string_view name) const;
-    void Remove(const std::string& key);  // a key and everything below it
+    void Remove(const std::string& key); // a key and everything below it
 
-    std::map<std::string, Values> fKeys;  // folded key path without root
-    std::set<std::string> fImplied;        // folded paths of every ancestor
+    std::map<std::string, Values> fKeys; // folded key path without root
+    std::set<std::string> fImplied;      // folded paths of every ancestor
     friend class RegParser;
 };
 
-}  // namespace orvel
+} // namespace orvel

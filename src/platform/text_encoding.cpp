@@ -13,7 +13,7 @@ constexpr char16_t kHigh1252[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-}  // namespace
+} // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -63,7 +63,7 @@ std::size_t DecodeOne(std::string_view s, std::size_t i, char32_t& cp) {
     return len;
 }
 
-}  // namespace
+} // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -84,9 +84,12 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (const char c : bytes) {
         const auto b = std::uint8_t(c);
-        if (b < 0x80) out += c;
-        else if (b < 0xA0) AppendUtf8(out, kHigh1252[b - 0x80]);
-        else AppendUtf8(out, b);
+        if (b < 0x80)
+            out += c;
+        else if (b < 0xA0)
+            AppendUtf8(out, kHigh1252[b - 0x80]);
+        else
+            AppendUtf8(out, b);
     }
     return out;
 }
@@ -97,7 +100,7 @@ std::string Utf8ToWindows1252(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp;
         std::size_t len = DecodeOne(text, i, cp);
-        if (len == 0) {  // not UTF-8 after all: keep the byte as it is
+        if (len == 0) { // not UTF-8 after all: keep the byte as it is
             out += text[i++];
             continue;
         }
@@ -157,4 +160,4 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t count) {
     return text;
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -38,4 +38,4 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t count);
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-}  // namespace orvel
+} // namespace orvel

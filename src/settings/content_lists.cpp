@@ -8,7 +8,8 @@ namespace orvel {
 
 PictureListBuilder::PictureListBuilder(TextList& pictures) : fList(pictures) {
     fFolded.reserve(pictures.size());
-    for (const std::string& text : pictures) fFolded.insert(FoldCase(text));
+    for (const std::string& text : pictures)
+        fFolded.insert(FoldCase(text));
 }
 
 void PictureListBuilder::Append(const std::string& path) {
@@ -51,7 +52,8 @@ void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures) 
     TextList names;
     for (const std::string_view mask : std::array<std::string_view, 3>{"*.jpg", "*.gif", "*.bmp"}) {
         FindFiles(prefix, mask, names, true);
-        for (const std::string& name : names) pictures.AppendUnlessListed(prefix + name);
+        for (const std::string& name : names)
+            pictures.AppendUnlessListed(prefix + name);
     }
 }
 
@@ -70,4 +72,4 @@ void ReadContentSection(const IniFile& file, std::string_view section, TextList&
     }
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -19,14 +19,14 @@ namespace orvel {
 // duplicate test of folder expansion costs the same for the 30,000th picture
 // as for the first.
 class PictureListBuilder {
-public:
+  public:
     explicit PictureListBuilder(TextList& pictures);
     // Appends unconditionally (entries named by keys are not tested).
     void Append(const std::string& path);
     // Appends unless the list holds the same text, ASCII letter case ignored.
     bool AppendUnlessListed(const std::string& path);
 
-private:
+  private:
     TextList& fList;
     std::unordered_set<std::string> fFolded;
 };
@@ -45,4 +45,4 @@ void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures);
 void ReadContentSection(const IniFile& file, std::string_view section, TextList& target,
                         const TSaverPlace& place, bool isPictureList);
 
-}  // namespace orvel
+} // namespace orvel

@@ -17,7 +17,7 @@ constexpr std::string_view kBuilderKey = "\\Software\\Strandwick\\OrvelPro";
 #define ORVEL_INSTALL_PREFIX "/usr/local"
 #endif
 
-}  // namespace
+} // namespace
 
 std::string FixedResourceFolder() {
     const std::string root = std::string(ORVEL_INSTALL_PREFIX) + "/share/kindro/";
@@ -42,7 +42,8 @@ TSaverPlace LocateSettingFile(std::string_view exePath, const Registry& currentU
     if (currentUser.KeyExists(saverKey))
         place.ResourceFolder = currentUser.ReadString(saverKey, "").value_or("") + kPathSeparator;
     else if (currentUser.KeyExists(kBuilderKey))
-        place.ResourceFolder = currentUser.ReadString(kBuilderKey, "").value_or("") + kPathSeparator;
+        place.ResourceFolder =
+            currentUser.ReadString(kBuilderKey, "").value_or("") + kPathSeparator;
     if (place.ResourceFolder.size() < 3) place.ResourceFolder = FixedResourceFolder();
     return place;
 }
@@ -57,7 +58,8 @@ void ReadSetting(const IniFile& file, TSaverSetting& setting) {
         const std::int32_t style = *number / 3;
         if (style >= 0 && style <= 127) setting.Transitions.reset(std::size_t(style));
     }
-    for (const SettingKey& key : kSettingKeys) ReadSettingKey(file, key, setting);
+    for (const SettingKey& key : kSettingKeys)
+        ReadSettingKey(file, key, setting);
 }
 
-}  // namespace orvel
+} // namespace orvel

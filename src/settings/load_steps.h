@@ -24,4 +24,4 @@ std::string FixedResourceFolder();
 // Reads the enabled transition styles and every key of the settings table.
 void ReadSetting(const IniFile& file, TSaverSetting& setting);
 
-}  // namespace orvel
+} // namespace orvel

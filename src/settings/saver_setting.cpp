@@ -14,16 +14,26 @@ TSaverSetting& SaverSetting = SaverData.Setting;
 
 TTransitionSet DefaultTransitions() {
     TTransitionSet styles;
-    for (int style = 1; style <= 127; ++style) styles.set(style);
+    for (int style = 1; style <= 127; ++style)
+        styles.set(style);
     // 119..122 start disabled, and the settings file can only remove styles.
-    for (int style = 119; style <= 122; ++style) styles.reset(style);
+    for (int style = 119; style <= 122; ++style)
+        styles.reset(style);
     return styles;
 }
 
-const std::string& SettingsExeFolder() { return SaverData.Place.ExeFolder; }
-const std::string& SettingsName() { return SaverData.Place.SettingsName; }
-const std::string& SettingsPath() { return SaverData.Place.SettingsPath; }
-const std::string& ResourceFolder() { return SaverData.Place.ResourceFolder; }
+const std::string& SettingsExeFolder() {
+    return SaverData.Place.ExeFolder;
+}
+const std::string& SettingsName() {
+    return SaverData.Place.SettingsName;
+}
+const std::string& SettingsPath() {
+    return SaverData.Place.SettingsPath;
+}
+const std::string& ResourceFolder() {
+    return SaverData.Place.ResourceFolder;
+}
 
 IniFile& SettingFile() {
     assert(SaverData.SettingFile && "LoadSaverData has not run");
@@ -32,8 +42,8 @@ IniFile& SettingFile() {
 
 void LoadSaverData(TSaverData& data, std::string_view exePath, const Registry& currentUser) {
     TSaverSetting& setting = data.Setting;
-    for (TextList* list : {&setting.Pictures, &setting.Music, &setting.Flash, &setting.Video,
-                           &setting.Web})
+    for (TextList* list :
+         {&setting.Pictures, &setting.Music, &setting.Flash, &setting.Video, &setting.Web})
         list->clear();
     data.Place = LocateSettingFile(exePath, currentUser);
     if (!data.SettingFile) data.SettingFile = std::make_unique<IniFile>(data.Place.SettingsPath);
@@ -52,4 +62,4 @@ void LoadSaverData() {
     LoadSaverData(SaverData, ExePath(), Registry::CurrentUser());
 }
 
-}  // namespace orvel
+} // namespace orvel

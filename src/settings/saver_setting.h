@@ -49,7 +49,7 @@ struct TSaverSetting {
     std::string Author;
     std::string Website;
     bool ForceHide = false;
-    std::uint8_t Position = 0;  // 0 none, 1..5 caption places
+    std::uint8_t Position = 0; // 0 none, 1..5 caption places
     std::int32_t X = 10;
     std::int32_t Y = 10;
     bool IncludeFilename = true;
@@ -106,15 +106,15 @@ struct TSaverSetting {
 // the registry value already ended with).
 struct TSaverPlace {
     std::string ExeFolder;
-    std::string SettingsName;    // also names the per-saver registry key
-    std::string SettingsPath;    // ExeFolder + SettingsName + ".002"
-    std::string ResourceFolder;  // may hold "sample/" and "readme.txt"
+    std::string SettingsName;   // also names the per-saver registry key
+    std::string SettingsPath;   // ExeFolder + SettingsName + ".002"
+    std::string ResourceFolder; // may hold "sample/" and "readme.txt"
 };
 
 // Everything LoadSaverData fills.
 struct TSaverData {
     TSaverPlace Place;
-    std::unique_ptr<IniFile> SettingFile;  // bound once to Place.SettingsPath
+    std::unique_ptr<IniFile> SettingFile; // bound once to Place.SettingsPath
     TSaverSetting Setting;
 };
 
@@ -137,4 +137,4 @@ void LoadSaverData();
 // touch the generator. Tests and tools call this directly.
 void LoadSaverData(TSaverData& data, std::string_view exePath, const Registry& currentUser);
 
-}  // namespace orvel
+} // namespace orvel

@@ -47,4 +47,4 @@ std::string SettingValueText(const TSaverSetting& setting, const SettingKey& key
         key.Field);
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -29,8 +29,10 @@ struct SettingKey {
     SettingField Field;
 };
 
-#define ORVEL_KEY(section, name, type)                                                            \
-    SettingKey { section, #name, SettingType::type, &TSaverSetting::name }
+#define ORVEL_KEY(section, name, type)                                                             \
+    SettingKey {                                                                                   \
+        section, #name, SettingType::type, &TSaverSetting::name                                    \
+    }
 
 inline constexpr std::array kSettingKeys{
     ORVEL_KEY("Set", StetchImage, Boolean),
@@ -114,4 +116,4 @@ void ReadSettingKey(const IniFile& file, const SettingKey& key, TSaverSetting& s
 // a number in decimal with "-" when negative, a text unchanged.
 std::string SettingValueText(const TSaverSetting& setting, const SettingKey& key);
 
-}  // namespace orvel
+} // namespace orvel

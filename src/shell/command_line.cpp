@@ -40,4 +40,4 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-}  // namespace orvel
+} // namespace orvel

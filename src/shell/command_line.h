@@ -29,7 +29,7 @@ enum RunModes : std::int32_t {
 struct TCommandLine {
     std::int32_t RunMode = kRunSettings;
     HWND ParentWindow = 0;
-    bool RecordForeground = false;  // show mode: remember the foreground window
+    bool RecordForeground = false; // show mode: remember the foreground window
 };
 
 // Arguments after the program name.
@@ -39,4 +39,4 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args);
 // kept as its 32-bit pattern; 0 when it is not one.
 HWND ReadParentWindow(const std::string& argument);
 
-}  // namespace orvel
+} // namespace orvel

@@ -43,7 +43,7 @@ int RunSaver(const std::vector<std::string>& args, const TRunModeSeams& seams) {
     case kRunPreview:
         run(seams.RunPreview);
         break;
-    default:  // password mode without a window: no main window, the loop ends at once
+    default: // password mode without a window: no main window, the loop ends at once
         break;
     }
 
@@ -52,4 +52,4 @@ int RunSaver(const std::vector<std::string>& args, const TRunModeSeams& seams) {
     return 0;
 }
 
-}  // namespace orvel
+} // namespace orvel

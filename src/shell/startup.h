@@ -22,9 +22,9 @@ extern HWND PreviousForegroundWindow;
 struct TRunModeSeams {
     // Each "Run" seam initialises the application object, creates the mode's
     // main window and runs the message loop until that window closes.
-    std::function<void()> RunSettingsDialog;  // RunMode 1 and 2
-    std::function<void()> RunShow;            // RunMode 3
-    std::function<void()> RunPreview;         // RunMode 4, inside ParentWindow
+    std::function<void()> RunSettingsDialog; // RunMode 1 and 2
+    std::function<void()> RunShow;           // RunMode 3
+    std::function<void()> RunPreview;        // RunMode 4, inside ParentWindow
     // RunMode 5 with a window: the system's password change, owned by that window.
     std::function<bool(HWND owner)> ChangeSaverPassword;
     // The desktop's foreground window, recorded before the show and given back after it.
@@ -42,4 +42,4 @@ void ParseCommandLine(const std::vector<std::string>& args, const TRunModeSeams&
 // after a show. Returns the process exit code, 0 in every mode.
 int RunSaver(const std::vector<std::string>& args, const TRunModeSeams& seams);
 
-}  // namespace orvel
+} // namespace orvel

@@ -10,22 +10,21 @@ namespace orvel {
 namespace {
 
 TEST(IniDocument, ReadsValuesWithTheAccessorRules) {
-    const IniDocument doc(
-        "\xEF\xBB\xBF[Set]\r\n"
-        "  Author =  Jane Doe  \r\n"
-        "FontName=\"Arial\"\r"            // lone CR ends a line too
-        "empty=\n"
-        "novalue\n"
-        "; a comment=1\n"
-        "dup=first\n"
-        "DUP=second\n"
-        "eq=a=b\n"
-        "[caption]\n"
-        "X=7\n"
-        "[Broken\n"                        // not a header: X below stays in caption
-        "Y=8\n"
-        "[SET]\n"                           // a repeated section reads as one
-        "Website=w\n");
+    const IniDocument doc("\xEF\xBB\xBF[Set]\r\n"
+                          "  Author =  Jane Doe  \r\n"
+                          "FontName=\"Arial\"\r" // lone CR ends a line too
+                          "empty=\n"
+                          "novalue\n"
+                          "; a comment=1\n"
+                          "dup=first\n"
+                          "DUP=second\n"
+                          "eq=a=b\n"
+                          "[caption]\n"
+                          "X=7\n"
+                          "[Broken\n" // not a header: X below stays in caption
+                          "Y=8\n"
+                          "[SET]\n" // a repeated section reads as one
+                          "Website=w\n");
     EXPECT_EQ(doc.Value("set", "AUTHOR"), "Jane Doe");
     EXPECT_EQ(doc.Value("Set", "FontName"), "Arial");
     EXPECT_EQ(doc.Value("Set", "empty"), "");
@@ -55,7 +54,8 @@ TEST(IniDocument, KeyListIsWholeHoweverLongOrMany) {
     std::string text = "[Pictures]\n";
     const std::string longName(3 * 1024 * 1024, 'x');
     text += longName + "=1\n";
-    for (int i = 0; i < 100000; ++i) text += "/p/" + std::to_string(i) + ".jpg=1\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "/p/" + std::to_string(i) + ".jpg=1\n";
     const IniDocument doc(std::move(text));
     const TextList names = doc.KeyNames("Pictures");
     ASSERT_EQ(names.size(), 100001u);
@@ -77,26 +77,41 @@ TEST(IniNumbers, ParsesHexDecimalAndRejectsTheRest) {
         const char* text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"10", 10},       {"-7", -7},        {"+5", 5},          {"0x0A", 10},
-        {"0XfF", 255},    {"$A", 10},        {"$FFFFFFFF", -1},  {"0x", std::nullopt},
-        {"$", std::nullopt}, {"ten", std::nullopt}, {"", std::nullopt}, {"1 2", std::nullopt},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
-        {"0x100000000", std::nullopt}, {"0x1G", std::nullopt}, {"yes", std::nullopt},
+        {"10", 10},
+        {"-7", -7},
+        {"+5", 5},
+        {"0x0A", 10},
+        {"0XfF", 255},
+        {"$A", 10},
+        {"$FFFFFFFF", -1},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"ten", std::nullopt},
+        {"", std::nullopt},
+        {"1 2", std::nullopt},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"0x100000000", std::nullopt},
+        {"0x1G", std::nullopt},
+        {"yes", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseIniInteger(c.text), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseIniInteger(c.text), c.value) << c.text;
     EXPECT_EQ(ParseDecimal32("0x0A"), std::nullopt);
 }
 
 TEST(IniDocument, WritesInPlaceKeepingEverythingElse) {
     IniDocument doc("; saver\r\n[Set]\r\nImageInterval = 3 \r\nbare\r\n\r\n[Web]\r\nhttp://x=1");
     ASSERT_TRUE(doc.Set("set", "imageinterval", "10"));
-    EXPECT_EQ(doc.Bytes(), "; saver\r\n[Set]\r\nImageInterval = 10 \r\nbare\r\n\r\n[Web]\r\nhttp://x=1");
+    EXPECT_EQ(doc.Bytes(),
+              "; saver\r\n[Set]\r\nImageInterval = 10 \r\nbare\r\n\r\n[Web]\r\nhttp://x=1");
     ASSERT_TRUE(doc.Set("Set", "bare", "v"));
     ASSERT_TRUE(doc.Set("Set", "EffectSpeed", "2"));
     EXPECT_EQ(doc.Bytes(),
               "; saver\r\n[Set]\r\nImageInterval = 10 \r\nbare=v\r\nEffectSpeed=2\r\n\r\n"
               "[Web]\r\nhttp://x=1");
-    ASSERT_TRUE(doc.Set("Web", "k", "1"));  // section at the end without a final line end
+    ASSERT_TRUE(doc.Set("Web", "k", "1")); // section at the end without a final line end
     ASSERT_TRUE(doc.Set("Caption", "X", "-5"));
     EXPECT_EQ(doc.Bytes(),
               "; saver\r\n[Set]\r\nImageInterval = 10 \r\nbare=v\r\nEffectSpeed=2\r\n\r\n"
@@ -121,9 +136,10 @@ TEST(IniDocument, RefusesTextThatWouldNotReadBack) {
 TEST(IniDocument, Windows1252FileStaysInItsCodePage) {
     IniDocument doc("[Caption]\r\nAddtionalText=Gr\xFC\xDF\x65\r\n");
     ASSERT_TRUE(doc.Set("Caption", "FontName", "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\x80"));
-    EXPECT_EQ(doc.Bytes(), "[Caption]\r\nAddtionalText=Gr\xFC\xDF\x65\r\nFontName=Caf\xE9 \x80 ?\r\n");
+    EXPECT_EQ(doc.Bytes(),
+              "[Caption]\r\nAddtionalText=Gr\xFC\xDF\x65\r\nFontName=Caf\xE9 \x80 ?\r\n");
     EXPECT_EQ(doc.Value("Caption", "AddtionalText"), "Gr\xC3\xBC\xC3\x9F\x65");
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

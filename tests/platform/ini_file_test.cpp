@@ -33,7 +33,8 @@ TEST(IniFile, ReadsTypedValuesWithTheirFallbacks) {
     test::FileTree tree;
     const std::string longValue(3000, 'v');
     tree.write("s.002", "[Set]\r\nImageInterval=ten\r\nBackgroundColor=$FF\r\nPlayMusic=yes\r\n"
-                        "MouseMove=-2\r\nLong=" + longValue + "\r\n");
+                        "MouseMove=-2\r\nLong=" +
+                            longValue + "\r\n");
     const IniFile file(tree.path("s.002"));
     EXPECT_EQ(file.ReadInteger("Set", "ImageInterval", 3), 3);
     EXPECT_EQ(file.ReadInteger("Set", "BackgroundColor", 0), 255);
@@ -45,7 +46,8 @@ TEST(IniFile, ReadsTypedValuesWithTheirFallbacks) {
 
 TEST(IniFile, WriteKeepsPermissionsLinksAndSeesOutsideChanges) {
     test::FileTree tree;
-    const std::string real = tree.write("real/Saver.002", "[Set]\r\nA=1\r\n[Pictures]\r\nx.jpg=1\r\n");
+    const std::string real =
+        tree.write("real/Saver.002", "[Set]\r\nA=1\r\n[Pictures]\r\nx.jpg=1\r\n");
     ::chmod(real.c_str(), 0640);
     fs::create_symlink(real, tree.path("Saver.002"));
 
@@ -60,13 +62,13 @@ TEST(IniFile, WriteKeepsPermissionsLinksAndSeesOutsideChanges) {
     EXPECT_EQ(std::distance(fs::directory_iterator(tree.path("real")), fs::directory_iterator()), 1)
         << "no temporary file left behind";
 
-    tree.write("real/Saver.002", "[Set]\nA=33\n");  // changed behind the accessor's back
+    tree.write("real/Saver.002", "[Set]\nA=33\n"); // changed behind the accessor's back
     EXPECT_EQ(file.ReadInteger("Set", "A", 0), 33);
 }
 
 TEST(IniFile, NeverReplacesAFileItCouldNotRead) {
     test::FileTree tree;
-    const std::string folder = tree.folder("Saver.002");  // a folder where the file should be
+    const std::string folder = tree.folder("Saver.002"); // a folder where the file should be
     IniFile file(folder.substr(0, folder.size() - 1));
     EXPECT_EQ(file.ReadInteger("Set", "A", 5), 5);
     EXPECT_FALSE(file.WriteString("Set", "A", "1"));
@@ -76,5 +78,5 @@ TEST(IniFile, NeverReplacesAFileItCouldNotRead) {
     EXPECT_FALSE(unwritable.WriteString("Set", "A", "1"));
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -14,12 +14,20 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroWithWideIntermediate) {
     struct Case {
         int a, b, c, expected;
     } cases[] = {
-        {10, 3, 4, 8},     {-10, 3, 4, -8},      {10, -3, 4, -8},    {10, 3, -4, -8},
-        {-10, -3, 4, 8},   {5, 1, 3, 2},         {4, 1, 3, 1},       {-4, 1, 3, -1},
-        {0, 7, 9, 0},      {1000000, 1000000, 1000, 1000000000},     {INT_MAX, 2, 2, INT_MAX},
+        {10, 3, 4, 8},
+        {-10, 3, 4, -8},
+        {10, -3, 4, -8},
+        {10, 3, -4, -8},
+        {-10, -3, 4, 8},
+        {5, 1, 3, 2},
+        {4, 1, 3, 1},
+        {-4, 1, 3, -1},
+        {0, 7, 9, 0},
+        {1000000, 1000000, 1000, 1000000000},
+        {INT_MAX, 2, 2, INT_MAX},
         {INT_MIN, 1, 1, INT_MIN},
-        {7, 7, 0, -1},          // no divisor
-        {INT_MAX, INT_MAX, 1, -1},  // result beyond 32 bits
+        {7, 7, 0, -1},             // no divisor
+        {INT_MAX, INT_MAX, 1, -1}, // result beyond 32 bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
@@ -28,10 +36,11 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroWithWideIntermediate) {
 TEST(Random, FollowsTheLinearCongruentialSequence) {
     SetRandSeed(0);
     const int expected[] = {0, 31, 861, 202, 272, 671};
-    for (const int value : expected) EXPECT_EQ(Random(1000), value);
+    for (const int value : expected)
+        EXPECT_EQ(Random(1000), value);
     EXPECT_EQ(RandSeed(), 2884733762u);
 
-    SetRandSeed(0xFFFFFFFFu);  // the seed wraps modulo 2^32
+    SetRandSeed(0xFFFFFFFFu); // the seed wraps modulo 2^32
     EXPECT_EQ(Random(INT_MAX), 2080095741);
     EXPECT_EQ(RandSeed(), 4160191484u);
 }
@@ -55,5 +64,5 @@ TEST(Random, ReseedsFromTheTimeOfDay) {
     EXPECT_LT(RandSeed(), 86400000u);
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -27,7 +27,8 @@ TEST(Paths, FileBaseNameCutsAtEitherSeparatorOrColonAndTheLastDot) {
         {".hidden", ""},
         {"folder/", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(FileBaseName(c.path), c.base) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(FileBaseName(c.path), c.base) << c.path;
     EXPECT_EQ(FileNamePart("a\\b/c:d.jpg"), "d.jpg");
     EXPECT_EQ(WithTrailingSeparator("x"), "x/");
     EXPECT_EQ(WithTrailingSeparator("x\\"), "x\\");
@@ -41,10 +42,17 @@ TEST(Paths, MasksMatchWildcardsIgnoringCase) {
         const char* mask;
         bool matches;
     } cases[] = {
-        {"b.JPG", "*.jpg", true},      {"a.jpg.txt", "*.jpg", false}, {"photo.jpeg", "*.jpg", false},
-        {"Holiday Pictures.002", "HOLIDA*.002", true},               {"HOLIDAY.002", "holida*.002", true},
-        {"x.002", "HOLIDA*.002", false}, {"abc", "a?c", true},         {"ac", "a?c", false},
-        {"", "*", true},                {"a*b*c", "a*b*c", true},      {"aXbYc", "a*b*c", true},
+        {"b.JPG", "*.jpg", true},
+        {"a.jpg.txt", "*.jpg", false},
+        {"photo.jpeg", "*.jpg", false},
+        {"Holiday Pictures.002", "HOLIDA*.002", true},
+        {"HOLIDAY.002", "holida*.002", true},
+        {"x.002", "HOLIDA*.002", false},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"", "*", true},
+        {"a*b*c", "a*b*c", true},
+        {"aXbYc", "a*b*c", true},
         {"aXbY", "a*b*c", false},
     };
     for (const Case& c : cases)
@@ -90,5 +98,5 @@ TEST(Paths, ExecutablePathKeepsTheNameItWasStartedBy) {
     EXPECT_EQ(ExeFolder(), tree.path("bin/"));
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

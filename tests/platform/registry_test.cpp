@@ -13,23 +13,22 @@ namespace {
 constexpr std::string_view kStrandwick = "\\Software\\Strandwick\\OrvelPro";
 
 TEST(Registry, ReadsKeysAndValuesOfTheCurrentUser) {
-    const Registry reg = Registry::Parse(
-        "Windows Registry Editor Version 5.00\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Strandwick\\OrvelPro]\r\n"
-        "@=\"C:\\\\Program Files\\\\Orvel \\\"Pro\\\"\"\r\n"
-        "\"Count\"=dword:0000000a\r\n"
-        "\"Blob\"=hex:01,02,\\\r\n  03\r\n"
-        "; comment\r\n"
-        "[HKEY_CURRENT_USER\\Control Panel\\desktop]\r\n"
-        "\"ScreenSaveUsePassword\"=\"1\"\r\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Strandwick\\Other]\r\n"
-        "@=\"machine\"\r\n");
+    const Registry reg = Registry::Parse("Windows Registry Editor Version 5.00\r\n\r\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Strandwick\\OrvelPro]\r\n"
+                                         "@=\"C:\\\\Program Files\\\\Orvel \\\"Pro\\\"\"\r\n"
+                                         "\"Count\"=dword:0000000a\r\n"
+                                         "\"Blob\"=hex:01,02,\\\r\n  03\r\n"
+                                         "; comment\r\n"
+                                         "[HKEY_CURRENT_USER\\Control Panel\\desktop]\r\n"
+                                         "\"ScreenSaveUsePassword\"=\"1\"\r\n"
+                                         "[HKEY_LOCAL_MACHINE\\Software\\Strandwick\\Other]\r\n"
+                                         "@=\"machine\"\r\n");
     EXPECT_TRUE(reg.KeyExists(kStrandwick));
-    EXPECT_TRUE(reg.KeyExists("software\\strandwick"));  // implied by the key below it
+    EXPECT_TRUE(reg.KeyExists("software\\strandwick")); // implied by the key below it
     EXPECT_FALSE(reg.KeyExists("\\Software\\Strandwick\\Other"));
     EXPECT_EQ(reg.ReadString(kStrandwick, ""), "C:\\Program Files\\Orvel \"Pro\"");
     EXPECT_EQ(reg.ReadDword(kStrandwick, "count"), 10u);
-    EXPECT_EQ(reg.ReadString(kStrandwick, "Count"), std::nullopt);  // not text
+    EXPECT_EQ(reg.ReadString(kStrandwick, "Count"), std::nullopt); // not text
     EXPECT_EQ(reg.ReadString(kStrandwick, "Blob"), std::nullopt);
     EXPECT_EQ(reg.ReadString("Control Panel\\Desktop", "ScreenSaveUsePassword"), "1");
     EXPECT_EQ(reg.ReadString("\\Software\\Strandwick", ""), std::nullopt);
@@ -40,7 +39,7 @@ TEST(Registry, ReadsUtf16AndRegedit4Files) {
     std::string utf16 = "\xFF\xFE";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = text[i];
-        if (c == 0xC3) {  // the two-byte UTF-8 letters of this sample are U+00E9
+        if (c == 0xC3) { // the two-byte UTF-8 letters of this sample are U+00E9
             utf16 += char(0xE9), utf16 += char(0), ++i;
             continue;
         }
@@ -51,11 +50,10 @@ TEST(Registry, ReadsUtf16AndRegedit4Files) {
 }
 
 TEST(Registry, MalformedFilesReadAsFarAsTheyAreWellFormed) {
-    const Registry cut = Registry::Parse(
-        "Windows Registry Editor Version 5.00\n"
-        "[HKEY_CURRENT_USER\\A]\n@=\"a\"\n"
-        "\"unterminated=\"x\"\n"
-        "[HKEY_CURRENT_USER\\B]\n@=\"b\"\n");
+    const Registry cut = Registry::Parse("Windows Registry Editor Version 5.00\n"
+                                         "[HKEY_CURRENT_USER\\A]\n@=\"a\"\n"
+                                         "\"unterminated=\"x\"\n"
+                                         "[HKEY_CURRENT_USER\\B]\n@=\"b\"\n");
     EXPECT_EQ(cut.ReadString("A", ""), "a");
     EXPECT_FALSE(cut.KeyExists("B"));
 
@@ -64,15 +62,17 @@ TEST(Registry, MalformedFilesReadAsFarAsTheyAreWellFormed) {
     EXPECT_EQ(Registry::Parse("REGEDIT4\n@=\"before any key\"\n").KeyCount(), 0u);
     EXPECT_EQ(Registry::Parse(std::string("REGEDIT4\n[HKEY_CURRENT_USER\\A\0", 27)).KeyCount(), 0u);
 
-    const Registry removed = Registry::Parse(
-        "REGEDIT4\n[HKEY_CURRENT_USER\\A\\B]\n@=\"x\"\n[-HKEY_CURRENT_USER\\A]\n");
+    const Registry removed =
+        Registry::Parse("REGEDIT4\n[HKEY_CURRENT_USER\\A\\B]\n@=\"x\"\n[-HKEY_CURRENT_USER\\A]\n");
     EXPECT_FALSE(removed.KeyExists("A\\B"));
 }
 
 TEST(Registry, FileComesFromTheEnvironment) {
     const auto set = [](const char* name, const char* value) {
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     };
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     set("ORVEL_REGISTRY", "/x/reg.reg");
@@ -87,5 +87,5 @@ TEST(Registry, FileComesFromTheEnvironment) {
     EXPECT_EQ(Registry::LoadFile("/nonexistent/registry.reg").KeyCount(), 0u);
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -11,7 +11,7 @@ namespace orvel {
 namespace {
 
 class ContentLists : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         place.ExeFolder = tree.folder("exe");
         place.ResourceFolder = tree.folder("res");
@@ -60,7 +60,8 @@ TEST_F(ContentLists, MovedFilesAreFoundBesideTheExeThenInTheSamples) {
     const std::string oldPath = "C:\\Old\\pic1.jpg";
     EXPECT_TRUE(Read("Pictures", oldPath + "=1\r\n").empty());
     tree.write("res/sample/pic1.jpg", "");
-    EXPECT_EQ(Read("Pictures", oldPath + "=1\r\n"), TextList{place.ResourceFolder + "sample/pic1.jpg"});
+    EXPECT_EQ(Read("Pictures", oldPath + "=1\r\n"),
+              TextList{place.ResourceFolder + "sample/pic1.jpg"});
     tree.write("exe/pic1.jpg", "");
     EXPECT_EQ(Read("Music", oldPath + "=1\r\n/elsewhere/pic1.jpg=1\r\n"),
               (TextList{place.ExeFolder + "pic1.jpg", place.ExeFolder + "pic1.jpg"}));
@@ -79,16 +80,18 @@ TEST_F(ContentLists, EntrySyntaxAndEnabledFlag) {
         TextList expected;
     } cases[] = {
         {"Web", "http://x/?a**b***c=1\r\n", {"http://x/?a=b=*c"}},
-        {"Web", "http://x/=0\r\nhttp://y/=\r\nhttp://z/=no\r\nhttp://w/\r\n",
+        {"Web",
+         "http://x/=0\r\nhttp://y/=\r\nhttp://z/=no\r\nhttp://w/\r\n",
          {"http://y/", "http://z/", "http://w/"}},
-        {"Music", photos + "=1\r\n", {photos}},                 // only pictures expand folders
+        {"Music", photos + "=1\r\n", {photos}}, // only pictures expand folders
         {"Pictures", tree.path("missing/") + "=1\r\n", {tree.path("missing/")}},
-        {"Pictures", "C:\\Photos\\=1\r\n", {"C:\\Photos\\"}},  // a folder entry is not tested
+        {"Pictures", "C:\\Photos\\=1\r\n", {"C:\\Photos\\"}}, // a folder entry is not tested
         {"Pictures", "=1\r\n**=1\r\n", {}},
-        {"Video", std::string("http://a\0b/=1\r\n", 14), {}},   // a NUL never reaches a list
+        {"Video", std::string("http://a\0b/=1\r\n", 14), {}}, // a NUL never reaches a list
     };
-    for (const Case& c : cases) EXPECT_EQ(Read(c.section, c.keys), c.expected) << c.keys;
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(c.section, c.keys), c.expected) << c.keys;
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

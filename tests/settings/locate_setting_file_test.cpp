@@ -33,7 +33,7 @@ TEST(LocateSettingFile, ShortAliasTakesTheFirstMatchingSettingsFile) {
     EXPECT_EQ(LocateSettingFile(tree.path("HOLIDA~1.SCR"), Registry()).SettingsPath,
               tree.root() + "HOLIDA~1.002");
     tree.write("Holiday Pictures.002", "");
-    tree.folder("Holiday Folder.002");  // a folder never matches
+    tree.folder("Holiday Folder.002"); // a folder never matches
     tree.write("Other.002", "");
     const TSaverPlace place = LocateSettingFile(tree.path("HOLIDA~1.SCR"), Registry());
     EXPECT_EQ(place.SettingsName, "Holiday Pictures");
@@ -45,7 +45,7 @@ TEST(LocateSettingFile, ResourceFolderComesFromTheSaverKeyThenTheBuilderKey) {
                                 "@=\"/opt/builder\"\r\n";
     struct Case {
         std::string registry;
-        std::string folder;  // empty: the fixed folder
+        std::string folder; // empty: the fixed folder
     } cases[] = {
         {"", ""},
         {builder, "/opt/builder/"},
@@ -66,5 +66,5 @@ TEST(LocateSettingFile, ResourceFolderComesFromTheSaverKeyThenTheBuilderKey) {
                 FixedResourceFolder().ends_with("/Screensaver/"));
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

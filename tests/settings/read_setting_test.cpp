@@ -32,7 +32,8 @@ TEST(ReadSetting, NoFileGivesEveryDefault) {
     EXPECT_FALSE(setting.StetchImage);
     EXPECT_EQ(setting.Transitions.count(), 123u);
     EXPECT_FALSE(setting.Transitions.test(0));
-    for (int style = 119; style <= 122; ++style) EXPECT_FALSE(setting.Transitions.test(style));
+    for (int style = 119; style <= 122; ++style)
+        EXPECT_FALSE(setting.Transitions.test(style));
     EXPECT_TRUE(setting.Transitions.test(1) && setting.Transitions.test(118) &&
                 setting.Transitions.test(123) && setting.Transitions.test(127));
 }
@@ -40,29 +41,28 @@ TEST(ReadSetting, NoFileGivesEveryDefault) {
 TEST(ReadSetting, TransitionKeysOnlyEverRemoveStyles) {
     struct Case {
         const char* section;
-        std::vector<int> removed;  // from the default set
+        std::vector<int> removed; // from the default set
     } cases[] = {
-        {"30=0\n", {10}},
-        {"31=0\n32=0\n", {10}},
-        {"30=1\n", {}},
-        {"30=no\n", {10}},      // not a number: the default false removes
-        {"30=\n", {10}},
-        {"abc=0\n-3=0\n", {}},  // not a style number / quotient outside 0..127
-        {"384=0\n", {}},        // quotient 128
-        {"381=0\n", {127}},
-        {"2=0\n", {}},          // style 0 was never on
-        {"$1E=0\n", {10}},      // a hexadecimal key name is a number too
-        {"360=1\n363=1\n", {}},  // 120 and 121 cannot be switched on
+        {"30=0\n", {10}},       {"31=0\n32=0\n", {10}}, {"30=1\n", {}},
+        {"30=no\n", {10}},                             // not a number: the default false removes
+        {"30=\n", {10}},        {"abc=0\n-3=0\n", {}}, // not a style number / quotient outside
+                                                       // 0..127
+        {"384=0\n", {}},                               // quotient 128
+        {"381=0\n", {127}},     {"2=0\n", {}},         // style 0 was never on
+        {"$1E=0\n", {10}},                             // a hexadecimal key name is a number too
+        {"360=1\n363=1\n", {}},                        // 120 and 121 cannot be switched on
     };
     for (const Case& c : cases) {
         const TSaverSetting setting = Read(std::string("[Transitions]\n") + c.section);
         TTransitionSet expected = DefaultTransitions();
-        for (const int style : c.removed) expected.reset(style);
+        for (const int style : c.removed)
+            expected.reset(style);
         EXPECT_EQ(setting.Transitions, expected) << c.section;
     }
 
     std::string all = "[Transitions]\n";
-    for (int key = 0; key < 3 * 128; key += 3) all += std::to_string(key) + "=0\n";
+    for (int key = 0; key < 3 * 128; key += 3)
+        all += std::to_string(key) + "=0\n";
     EXPECT_TRUE(Read(all).Transitions.none());
 }
 
@@ -93,15 +93,17 @@ TEST(ReadSetting, EveryTableKeyIsReadFromItsSection) {
     std::string set = "[Set]\r\n", caption = "[Caption]\r\n";
     for (const SettingKey& key : kSettingKeys) {
         std::string& section = key.Section == "Set" ? set : caption;
-        const std::string value = key.Type == SettingType::Text      ? "t-" + std::string(key.Key)
-                                  : key.Type == SettingType::Boolean ? (SettingValueText(DefaultSetting(), key) == "1" ? "0" : "1")
-                                  : key.Type == SettingType::Byte    ? "4"
-                                                                      : "1234";
+        const std::string value = key.Type == SettingType::Text ? "t-" + std::string(key.Key)
+                                  : key.Type == SettingType::Boolean
+                                      ? (SettingValueText(DefaultSetting(), key) == "1" ? "0" : "1")
+                                  : key.Type == SettingType::Byte ? "4"
+                                                                  : "1234";
         section += std::string(key.Key) + "=" + value + "\r\n";
     }
     const TSaverSetting setting = Read(set + caption);
     for (const SettingKey& key : kSettingKeys)
-        EXPECT_NE(SettingValueText(setting, key), SettingValueText(DefaultSetting(), key)) << key.Key;
+        EXPECT_NE(SettingValueText(setting, key), SettingValueText(DefaultSetting(), key))
+            << key.Key;
     EXPECT_EQ(setting.AddtionalText, "t-AddtionalText");
     EXPECT_EQ(setting.Position, 4);
 
@@ -110,5 +112,5 @@ TEST(ReadSetting, EveryTableKeyIsReadFromItsSection) {
     EXPECT_EQ(swapped.X, 10);
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -19,16 +19,30 @@ TEST(CommandLine, ChoosesTheRunModeFromTheSecondCharacter) {
         HWND parent;
     } cases[] = {
         {{}, 1, 0},
-        {{"/c"}, 2, 0},           {{"/C"}, 2, 0},          {{"-c"}, 2, 0},
-        {{"/c:1234"}, 2, 0},      {{"/c", "99"}, 2, 0},
-        {{"/p"}, 1, 0},           {{"/a"}, 1, 0},
-        {{"/s"}, 3, 0},           {{"/S"}, 3, 0},          {{"-s"}, 3, 0},
-        {{"/x"}, 3, 0},           {{"xs"}, 3, 0},          {{"/s", "1234"}, 3, 0},
-        {{"/p", "1234"}, 4, 1234}, {{"/P", "abc"}, 4, 0},  {{"/p", "-5"}, 4, HWND(-5)},
-        {{"/p", "12 34"}, 4, 0},  {{"/p", "4294967295"}, 4, 0},
-        {{"/a", "1234"}, 5, 1234}, {{"/a", "0"}, 5, 0},    {{"/a", "abc"}, 5, 0},
+        {{"/c"}, 2, 0},
+        {{"/C"}, 2, 0},
+        {{"-c"}, 2, 0},
+        {{"/c:1234"}, 2, 0},
+        {{"/c", "99"}, 2, 0},
+        {{"/p"}, 1, 0},
+        {{"/a"}, 1, 0},
+        {{"/s"}, 3, 0},
+        {{"/S"}, 3, 0},
+        {{"-s"}, 3, 0},
+        {{"/x"}, 3, 0},
+        {{"xs"}, 3, 0},
+        {{"/s", "1234"}, 3, 0},
+        {{"/p", "1234"}, 4, 1234},
+        {{"/P", "abc"}, 4, 0},
+        {{"/p", "-5"}, 4, HWND(-5)},
+        {{"/p", "12 34"}, 4, 0},
+        {{"/p", "4294967295"}, 4, 0},
+        {{"/a", "1234"}, 5, 1234},
+        {{"/a", "0"}, 5, 0},
+        {{"/a", "abc"}, 5, 0},
         {{"/p:1234"}, 1, 0},
-        {{""}, 1, 0},             {{"/"}, 1, 0},           // no mode letter at all
+        {{""}, 1, 0},
+        {{"/"}, 1, 0}, // no mode letter at all
     };
     for (const Case& c : cases) {
         const TCommandLine line = ReadCommandLine(c.args);
@@ -56,7 +70,9 @@ struct Recorder {
             calls.push_back("get foreground");
             return HWND(77);
         };
-        s.SetForegroundWindow = [this](HWND w) { calls.push_back("set foreground " + std::to_string(w)); };
+        s.SetForegroundWindow = [this](HWND w) {
+            calls.push_back("set foreground " + std::to_string(w));
+        };
         return s;
     }
 };
@@ -95,5 +111,5 @@ TEST(Startup, AbsentSeamsDoNothingAndNoForegroundMeansNoRestore) {
     EXPECT_EQ(PreviousForegroundWindow, 0u);
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

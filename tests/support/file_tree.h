@@ -11,9 +11,10 @@
 namespace orvel::test {
 
 class FileTree {
-public:
+  public:
     FileTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvel-tree-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvel-tree-XXXXXX").string();
         if (::mkdtemp(pattern.data())) root_ = pattern + "/";
     }
     ~FileTree() {
@@ -45,8 +46,8 @@ public:
         return bytes.str();
     }
 
-private:
+  private:
     std::string root_;
 };
 
-}  // namespace orvel::test
+} // namespace orvel::test

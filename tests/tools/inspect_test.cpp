@@ -23,15 +23,18 @@ struct InspectRun {
 };
 
 // Runs orvel-inspect with the registry file `registry`; arguments are quoted for the shell.
-InspectRun Inspect(const std::vector<std::string>& args, const std::string& registry = "/nonexistent.reg") {
+InspectRun Inspect(const std::vector<std::string>& args,
+                   const std::string& registry = "/nonexistent.reg") {
     std::string command = "ORVEL_REGISTRY='" + registry + "' '" ORVEL_BINARY_DIR "/orvel-inspect'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
     command += " 2>/dev/null";
     InspectRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -42,8 +45,13 @@ TEST(Inspect, CommandLine) {
         std::vector<std::string> args;
         int mode, parent;
     } cases[] = {
-        {{}, 1, 0}, {{"/c:1234"}, 2, 0}, {{"/s", "9"}, 3, 0}, {{"/p", "1234"}, 4, 1234},
-        {{"/p", "abc"}, 4, 0}, {{"/a", "77"}, 5, 77}, {{"/p:1234"}, 1, 0},
+        {{}, 1, 0},
+        {{"/c:1234"}, 2, 0},
+        {{"/s", "9"}, 3, 0},
+        {{"/p", "1234"}, 4, 1234},
+        {{"/p", "abc"}, 4, 0},
+        {{"/a", "77"}, 5, 77},
+        {{"/p:1234"}, 1, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--command-line"};
@@ -63,14 +71,17 @@ TEST(Inspect, LoadsAWindowsSettingsFileAsTheSaverWould) {
     tree.write("Photos/b.jpg", "");
     tree.write("Photos/a.gif", "");
     tree.write("res/sample/tune.mp3", "");
-    const std::string registry = tree.write(
-        "registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
-                        "[HKEY_CURRENT_USER\\Software\\Strandwick\\Holiday Pictures]\r\n"
-                        "@=\"" + tree.path("res") + "\"\r\n");
+    const std::string registry =
+        tree.write("registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
+                                   "[HKEY_CURRENT_USER\\Software\\Strandwick\\Holiday Pictures]\r\n"
+                                   "@=\"" +
+                                       tree.path("res") + "\"\r\n");
     const std::string settings =
         "\xEF\xBB\xBF[Set]\r\nImageInterval=0x0A\r\nStetchImage=1\r\n"
         "[Caption]\r\nFontName=Caf\xE9\r\nPosition=9\r\n"
-        "[Transitions]\r\n30=0\r\n[Pictures]\r\n" + photos + "=1\r\n"
+        "[Transitions]\r\n30=0\r\n[Pictures]\r\n" +
+        photos +
+        "=1\r\n"
         "[Music]\r\nC:\\Music\\tune.mp3=1\r\n[Web]\r\nhttp://x/?a**b=1\r\n";
     tree.write("Holiday Pictures.002", settings);
 
@@ -102,7 +113,8 @@ TEST(Inspect, LoadsAWindowsSettingsFileAsTheSaverWould) {
 TEST(Inspect, GarbageSettingsGiveDefaults) {
     test::FileTree tree;
     std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919) % 256);
+    for (int i = 0; i < 4096; ++i)
+        garbage += char((i * 7919) % 256);
     garbage += "\n[Set\nImageInterval=5\n[Pictures]\n\0\0=1\n";
     tree.write("Junk.002", garbage);
     const InspectRun run = Inspect({"--exe", tree.path("Junk.scr")});
@@ -113,5 +125,5 @@ TEST(Inspect, GarbageSettingsGiveDefaults) {
     EXPECT_EQ(tree.read("Junk.002"), garbage);
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

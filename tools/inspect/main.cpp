@@ -45,8 +45,10 @@ Json LoadedJson() {
     Json& transitions = out["transitions"] = Json::array();
     for (std::size_t style = 0; style < setting.Transitions.size(); ++style)
         if (setting.Transitions.test(style)) transitions.push_back(style);
-    out["lists"] = Json{{"Pictures", setting.Pictures}, {"Music", setting.Music},
-                        {"Flash", setting.Flash},       {"Video", setting.Video},
+    out["lists"] = Json{{"Pictures", setting.Pictures},
+                        {"Music", setting.Music},
+                        {"Flash", setting.Flash},
+                        {"Video", setting.Video},
                         {"Web", setting.Web}};
     return out;
 }
@@ -63,7 +65,7 @@ void Print(const Json& json) {
     std::cout << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
