@@ -3,6 +3,7 @@
 
 #include "platform/paths.h"
 #include "platform/sdl/desktop.h"
+#include "settings/dialog/distribute_config_form.h"
 #include "shell/fullscreen_form.h"
 #include "shell/password.h"
 #include "shell/preview_form.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     TRunModeSeams seams;
     // Each mode's main window plugs in here, one line per seam.
+    seams.RunSettingsDialog = [] { RunConfigDialog(); };
     seams.RunShow = [] { RunFullscreenForm(); };
     seams.RunPreview = [] { RunPreviewForm(ParentWindow); };
     seams.ChangeSaverPassword = [](HWND owner) { return ChangeSaverPassword(owner) != -1; };
