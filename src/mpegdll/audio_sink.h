@@ -15,4 +15,6 @@ class TAudioSink {
     virtual void SetPaused(bool paused) = 0;
     // Forgets what is pending (after a seek).
     virtual void Discard() = 0;
+    // Lets go of the device once playback has ended, so other players can have it.
+    virtual void Finish() = 0;
 };

@@ -108,6 +108,8 @@ void TDecoderSession::StopWorker() {
     }
     FWake.notify_all();
     if (FWorker.joinable()) FWorker.join();
+    // The device is let go while nothing plays.
+    FSink.reset();
     std::lock_guard lock(FLock);
     FWorkerTid = 0;
     if (FMode == kModePlaying || FMode == kModePaused) FMode = kModeStopped;
@@ -170,6 +172,7 @@ void TDecoderSession::Decode() {
         if (result != TMpegStream::TReadResult::Data || !written) finished = true;
     }
     if (FStopRequested) return;
+    FSink->Finish();
     FPositionFrames = frame;
     FMode = kModeStopped;
     if (FEndFlag) std::atomic_ref<uint8_t>(*FEndFlag).store(1, std::memory_order_release);

@@ -4,7 +4,12 @@
 #include <vector>
 
 TPcmFileSink::~TPcmFileSink() {
+    Finish();
+}
+
+void TPcmFileSink::Finish() {
     if (FFile) std::fclose(FFile);
+    FFile = nullptr;
 }
 
 bool TPcmFileSink::Start(long, int) {
@@ -26,5 +31,5 @@ bool TPcmFileSink::Write(const int16_t* samples, size_t count) {
         }
         if (std::fwrite(swapped.data(), sizeof(uint16_t), count, FFile) != count) return false;
     }
-    return std::fflush(FFile) == 0;
+    return true;
 }

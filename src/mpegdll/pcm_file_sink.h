@@ -15,6 +15,7 @@ class TPcmFileSink final : public TAudioSink {
     int64_t PendingFrames() const override { return 0; }
     void SetPaused(bool) override {}
     void Discard() override {}
+    void Finish() override;
 
   private:
     std::string FFileName;

@@ -13,6 +13,7 @@ class TSdlAudioSink final : public TAudioSink {
     int64_t PendingFrames() const override;
     void SetPaused(bool paused) override;
     void Discard() override;
+    void Finish() override { CloseDevice(); }
 
   private:
     void CloseDevice();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "mpegdll/tone_mp3.h"
+#include "music/mpeg_player.h"
 #include "platform/event_loop.h"
 #include "platform/sdl/media_player_sdl.h"
 
@@ -80,6 +81,24 @@ TEST_F(SdlMediaPlayer, StopAndCloseBringNoNotification) {
     EventLoop::Main().Post([&] { marker = true; });
     ASSERT_TRUE(ServeUntil([&] { return marker; }));
     EXPECT_EQ(notified, 0);
+}
+
+// SDL's dummy driver, like some sound hardware, takes one open device at a time.
+TEST_F(SdlMediaPlayer, OpensAfterAnMp3TrackHasEndedOnTheDecoderLibrary) {
+    ASSERT_TRUE(fixture::MakeToneMp3(folder, "short.mp3", 0.3));
+    fixture::WriteToneWav(folder.File("short.wav"), 0.2);
+    TMPEGPlayer mp3;
+    mp3.PathToDLL = ORVEL_BINARY_DIR;
+    mp3.LoadDecoder();
+    mp3.SetStreamName(folder.File("short.mp3"));
+    mp3.Play();
+    ASSERT_TRUE(ServeUntil([&] { return mp3.PlayEnded(); }));
+
+    auto player = CreateSdlMediaPlayer();
+    player->FileName = folder.File("short.wav");
+    EXPECT_TRUE(player->Open());
+    EXPECT_TRUE(player->Play());
+    player->Close();
 }
 
 TEST_F(SdlMediaPlayer, FilesItCannotOpenAreRefused) {
