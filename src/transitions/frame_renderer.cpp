@@ -64,9 +64,8 @@ void TCustomOrvelscreen::DrawFrame() {
         // a reverse transition is the snapshot, and stepping stops there.
         FProgress = 0;
       } else {
-        // The picture over the whole frame; the completion step of p = 100
+        // The picture over the whole frame: the completion step of p = 100
         // draws exactly that, so it is drawn once, there.
-        region.emplace(full);
         FProgress = 100;
       }
       e.p = FProgress;
