@@ -9,50 +9,93 @@ namespace orvel {
 namespace {
 
 constexpr const SettingKey* Row(std::string_view key) {
-  for (const SettingKey& row : kSettingKeys)
-    if (row.Key == key) return &row;
-  return nullptr;
+    for (const SettingKey& row : kSettingKeys)
+        if (row.Key == key) return &row;
+    return nullptr;
 }
 
 // The order in which the dialog writes its keys: the picture and music
 // options, the caption, then the exit conditions and the options of the
 // other saver kinds, which are carried through unchanged.
 constexpr std::array kSavedKeys{
-    Row("StetchImage"),       Row("RandomImage"),       Row("AllowReverseTransition"),
-    Row("ClearOldImage"),     Row("PlayMusic"),         Row("RandomMusic"),
-    Row("LoopMusic"),         Row("ImageInterval"),     Row("BackgroundColor"),
-    Row("EffectSpeed"),       Row("PicturePath"),       Row("MusicPath"),
-    Row("ForceHide"),         Row("Position"),          Row("X"),
-    Row("Y"),                 Row("IncludeFilename"),   Row("Filepath"),
-    Row("FileExt"),           Row("IncludeAdditionalText"), Row("AddtionalText"),
-    Row("FontName"),          Row("FontSize"),          Row("FontColor"),
-    Row("FontBold"),          Row("FontItalic"),        Row("FontUnderline"),
-    Row("FontStrikeout"),     Row("MouseMove"),         Row("MousePress"),
-    Row("KeyboardPress"),     Row("ShowCursor"),        Row("FlashRandom"),
-    Row("FlashMute"),         Row("FlashSize"),         Row("FlashQuality"),
-    Row("FlashColor"),        Row("FlashStopTime"),     Row("FlashDownloadTime"),
-    Row("VideoRandom"),       Row("VideoMute"),         Row("VideoSize"),
-    Row("VideoDownloadTime"), Row("VideoShowStatus"),   Row("VideoPreview"),
-    Row("FlashPreview"),      Row("WebRandom"),         Row("WebImage"),
-    Row("WebSound"),          Row("WebVideo"),          Row("WebScript"),
-    Row("WebActiveX"),        Row("WebOffline"),        Row("WebHideScrollBar"),
-    Row("WebFlatBorder"),     Row("WebStopPopup"),      Row("WebInterval"),
-    Row("WebShowStatus"),     Row("RandomPosition"),    Row("ScrName"),
+    Row("StetchImage"),
+    Row("RandomImage"),
+    Row("AllowReverseTransition"),
+    Row("ClearOldImage"),
+    Row("PlayMusic"),
+    Row("RandomMusic"),
+    Row("LoopMusic"),
+    Row("ImageInterval"),
+    Row("BackgroundColor"),
+    Row("EffectSpeed"),
+    Row("PicturePath"),
+    Row("MusicPath"),
+    Row("ForceHide"),
+    Row("Position"),
+    Row("X"),
+    Row("Y"),
+    Row("IncludeFilename"),
+    Row("Filepath"),
+    Row("FileExt"),
+    Row("IncludeAdditionalText"),
+    Row("AddtionalText"),
+    Row("FontName"),
+    Row("FontSize"),
+    Row("FontColor"),
+    Row("FontBold"),
+    Row("FontItalic"),
+    Row("FontUnderline"),
+    Row("FontStrikeout"),
+    Row("MouseMove"),
+    Row("MousePress"),
+    Row("KeyboardPress"),
+    Row("ShowCursor"),
+    Row("FlashRandom"),
+    Row("FlashMute"),
+    Row("FlashSize"),
+    Row("FlashQuality"),
+    Row("FlashColor"),
+    Row("FlashStopTime"),
+    Row("FlashDownloadTime"),
+    Row("VideoRandom"),
+    Row("VideoMute"),
+    Row("VideoSize"),
+    Row("VideoDownloadTime"),
+    Row("VideoShowStatus"),
+    Row("VideoPreview"),
+    Row("FlashPreview"),
+    Row("WebRandom"),
+    Row("WebImage"),
+    Row("WebSound"),
+    Row("WebVideo"),
+    Row("WebScript"),
+    Row("WebActiveX"),
+    Row("WebOffline"),
+    Row("WebHideScrollBar"),
+    Row("WebFlatBorder"),
+    Row("WebStopPopup"),
+    Row("WebInterval"),
+    Row("WebShowStatus"),
+    Row("RandomPosition"),
+    Row("ScrName"),
 };
 static_assert(kSavedKeys.size() == 60);
-static_assert(std::ranges::none_of(kSavedKeys, [](const SettingKey* row) { return row == nullptr; }),
+static_assert(std::ranges::none_of(kSavedKeys,
+                                   [](const SettingKey* row) { return row == nullptr; }),
               "every written key is a row of the settings table");
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file) {
-  for (const SettingKey* row : kSavedKeys) {
-    if (!file.WriteString(row->Section, row->Key, SettingValueText(setting, *row)))
-      return "Unable to write to " + file.FileName();
-  }
-  return std::nullopt;
+    for (const SettingKey* row : kSavedKeys) {
+        if (!file.WriteString(row->Section, row->Key, SettingValueText(setting, *row)))
+            return "Unable to write to " + file.FileName();
+    }
+    return std::nullopt;
 }
 
-std::optional<std::string> SaveSetting() { return SaveSetting(SaverSetting, SettingFile()); }
+std::optional<std::string> SaveSetting() {
+    return SaveSetting(SaverSetting, SettingFile());
+}
 
-}  // namespace orvel
+} // namespace orvel

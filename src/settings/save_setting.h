@@ -20,4 +20,4 @@ std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& fi
 // The same for the process-wide SaverSetting and SettingFile.
 std::optional<std::string> SaveSetting();
 
-}  // namespace orvel
+} // namespace orvel

@@ -17,13 +17,13 @@
 #include <memory>
 
 #include "platform/registry.h"
-#include "support/file_tree.h"
+#include "settings/dialog/bevel_panel.h"
 #include "settings/dialog/color_combo_box.h"
 #include "settings/dialog/flat_check.h"
 #include "settings/dialog/form_label.h"
-#include "settings/dialog/bevel_panel.h"
 #include "settings/dialog/int_spin_edit.h"
 #include "settings/save_setting.h"
+#include "support/file_tree.h"
 #include "xvfb_server.h"
 
 namespace orvel {
@@ -32,285 +32,287 @@ namespace {
 namespace fs = std::filesystem;
 
 class ConfigFormTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    Server = new test::XvfbServer();
-    if (Server->Running()) setenv("DISPLAY", Server->Display().c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
+  protected:
+    static void SetUpTestSuite() {
+        Server = new test::XvfbServer();
+        if (Server->Running()) setenv("DISPLAY", Server->Display().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
 
-  void SetUp() override {
-    ASSERT_TRUE(Server->Running()) << "Xvfb did not start";
-  }
-  void TearDown() override { Form.reset(); }
+    void SetUp() override { ASSERT_TRUE(Server->Running()) << "Xvfb did not start"; }
+    void TearDown() override { Form.reset(); }
 
-  fs::path SettingsPath() const { return Tree.path("Example.002"); }
-  std::string Settings() const { return Tree.read("Example.002"); }
+    fs::path SettingsPath() const { return Tree.path("Example.002"); }
+    std::string Settings() const { return Tree.read("Example.002"); }
 
-  // Writes the settings file, loads it as start-up does and shows the dialog.
-  void Open(const std::string& settings) {
-    Tree.write("Example.002", settings);
-    Data = TSaverData();
-    LoadSaverData(Data, Tree.path("Example.scr"), Registry());
-    Form = std::make_unique<TDistributeConfigForm>(
-        Data.Setting, Tree.folder("resource"),
-        [this] { return SaveSetting(Data.Setting, *Data.SettingFile); });
-    Form->ShowError = [this](const std::string& message) { Errors.push_back(message); };
-    Form->OpenLinkText = [this](std::string_view text) { Links.emplace_back(text); };
-    Form->show();
-    Fl::check();
-  }
+    // Writes the settings file, loads it as start-up does and shows the dialog.
+    void Open(const std::string& settings) {
+        Tree.write("Example.002", settings);
+        Data = TSaverData();
+        LoadSaverData(Data, Tree.path("Example.scr"), Registry());
+        Form =
+            std::make_unique<TDistributeConfigForm>(Data.Setting, Tree.folder("resource"), [this] {
+                return SaveSetting(Data.Setting, *Data.SettingFile);
+            });
+        Form->ShowError = [this](const std::string& message) { Errors.push_back(message); };
+        Form->OpenLinkText = [this](std::string_view text) { Links.emplace_back(text); };
+        Form->show();
+        Fl::check();
+    }
 
-  // A click on a check box or radio button, as the user makes it.
-  static void Click(FlatCheck* check) {
-    if (check->type() == FL_RADIO_BUTTON) check->setonly();
-    else check->value(!check->value());
-    check->do_callback();
-  }
+    // A click on a check box or radio button, as the user makes it.
+    static void Click(FlatCheck* check) {
+        if (check->type() == FL_RADIO_BUTTON)
+            check->setonly();
+        else
+            check->value(!check->value());
+        check->do_callback();
+    }
 
-  static test::XvfbServer* Server;
-  test::FileTree Tree;
-  TSaverData Data;
-  std::unique_ptr<TDistributeConfigForm> Form;
-  std::vector<std::string> Errors;
-  std::vector<std::string> Links;
+    static test::XvfbServer* Server;
+    test::FileTree Tree;
+    TSaverData Data;
+    std::unique_ptr<TDistributeConfigForm> Form;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Links;
 };
 test::XvfbServer* ConfigFormTest::Server = nullptr;
 
 constexpr const char* kExample =
     "[Set]\r\nScrName=Example Saver\r\nAuthor=Orvel Saver\r\nWebsite=www.orvel.example/me@home\r\n"
-    "ImageInterval=7\r\nEffectSpeed=4\r\nRandomImage=1\r\nStetchImage=1\r\nBackgroundColor=8388608\r\n"
+    "ImageInterval=7\r\nEffectSpeed=4\r\nRandomImage=1\r\nStetchImage=1\r\nBackgroundColor="
+    "8388608\r\n"
     "PlayMusic=1\r\nMouseMove=1\r\nMousePress=0\r\nKeyboardPress=1\r\nShowCursor=0\r\n"
     "[Caption]\r\nPosition=3\r\nForceHide=0\r\n"
     "[Music]\r\n/music/=1\r\n";
 
 TEST_F(ConfigFormTest, ShowFillsTheControlsFromTheRecord) {
-  Tree.write("resource/readme.txt", "First line\r\nCaf\xE9 line\r\n");
-  Open(kExample);
+    Tree.write("resource/readme.txt", "First line\r\nCaf\xE9 line\r\n");
+    Open(kExample);
 
-  EXPECT_STREQ(Form->label(), "Image Saver Setting");
-  EXPECT_EQ(Form->w(), 412);
-  EXPECT_EQ(Form->h(), 304);
-  EXPECT_EQ(Form->PageControl1->value(), Form->TabSheet1);
-  EXPECT_EQ(Form->TitlePanel->Caption(), "Example Saver");
-  EXPECT_EQ(Form->AuthorLabel->Text(), "Orvel Saver");
-  EXPECT_EQ(Form->WebsiteLabel->Text(), "www.orvel.example/me@home");
-  EXPECT_STREQ(Form->Memo1->buffer()->text(), "First line\nCaf\xC3\xA9 line\n");
+    EXPECT_STREQ(Form->label(), "Image Saver Setting");
+    EXPECT_EQ(Form->w(), 412);
+    EXPECT_EQ(Form->h(), 304);
+    EXPECT_EQ(Form->PageControl1->value(), Form->TabSheet1);
+    EXPECT_EQ(Form->TitlePanel->Caption(), "Example Saver");
+    EXPECT_EQ(Form->AuthorLabel->Text(), "Orvel Saver");
+    EXPECT_EQ(Form->WebsiteLabel->Text(), "www.orvel.example/me@home");
+    EXPECT_STREQ(Form->Memo1->buffer()->text(), "First line\nCaf\xC3\xA9 line\n");
 
-  EXPECT_TRUE(Form->StretchRadio->value());
-  EXPECT_FALSE(Form->OriginalRadio->value());
-  EXPECT_TRUE(Form->RandomizeRadio->value());
-  EXPECT_FALSE(Form->NormalizeRadio->value());
-  EXPECT_EQ(Form->BackcolorCb->Value(), 8388608);
-  EXPECT_EQ(Form->BackcolorCb->value(), 4) << "Navy";
-  EXPECT_EQ(Form->IntervalEdit->Value(), 7);
-  EXPECT_EQ(Form->SpeedEdit->Value(), 4);
-  EXPECT_TRUE(Form->PlayMusicCheck->active() && Form->PlayMusicCheck->value());
-  EXPECT_TRUE(Form->CaptionCheck->active() && Form->CaptionCheck->value());
-  EXPECT_TRUE(Form->MouseMoveCheck->value());
-  EXPECT_FALSE(Form->MousePressCheck->value());
-  EXPECT_TRUE(Form->KeyboardCheck->value());
-  EXPECT_FALSE(Form->ShowCursorCheck->value());
-  EXPECT_FALSE(Form->AlertLabel->visible());
-  EXPECT_TRUE(Form->_TextWebsite->visible() && Form->_Textkindro->visible());
+    EXPECT_TRUE(Form->StretchRadio->value());
+    EXPECT_FALSE(Form->OriginalRadio->value());
+    EXPECT_TRUE(Form->RandomizeRadio->value());
+    EXPECT_FALSE(Form->NormalizeRadio->value());
+    EXPECT_EQ(Form->BackcolorCb->Value(), 8388608);
+    EXPECT_EQ(Form->BackcolorCb->value(), 4) << "Navy";
+    EXPECT_EQ(Form->IntervalEdit->Value(), 7);
+    EXPECT_EQ(Form->SpeedEdit->Value(), 4);
+    EXPECT_TRUE(Form->PlayMusicCheck->active() && Form->PlayMusicCheck->value());
+    EXPECT_TRUE(Form->CaptionCheck->active() && Form->CaptionCheck->value());
+    EXPECT_TRUE(Form->MouseMoveCheck->value());
+    EXPECT_FALSE(Form->MousePressCheck->value());
+    EXPECT_TRUE(Form->KeyboardCheck->value());
+    EXPECT_FALSE(Form->ShowCursorCheck->value());
+    EXPECT_FALSE(Form->AlertLabel->visible());
+    EXPECT_TRUE(Form->_TextWebsite->visible() && Form->_Textkindro->visible());
 }
 
 TEST_F(ConfigFormTest, MissingReadmeLeavesTheMemoEmptyAndHiddenBuilderLine) {
-  Open("[Set]\r\nHideKindroText=1\r\n");
-  EXPECT_STREQ(Form->Memo1->buffer()->text(), "");
-  EXPECT_FALSE(Form->_TextWebsite->visible());
-  EXPECT_FALSE(Form->_Textkindro->visible());
-  EXPECT_EQ(Form->TitlePanel->Caption(), "Screensaver Setting");
+    Open("[Set]\r\nHideKindroText=1\r\n");
+    EXPECT_STREQ(Form->Memo1->buffer()->text(), "");
+    EXPECT_FALSE(Form->_TextWebsite->visible());
+    EXPECT_FALSE(Form->_Textkindro->visible());
+    EXPECT_EQ(Form->TitlePanel->Caption(), "Screensaver Setting");
 }
 
 // What OK writes when the file holds values the dialog cannot show as they are.
 TEST_F(ConfigFormTest, OkWithoutChangeWritesWhatTheControlsShow) {
-  struct Case {
-    const char* settings;
-    const char* check;    // a key=value line OK must write
-    const char* comment;
-  } cases[] = {
-      {"[Set]\r\nPlayMusic=1\r\n", "PlayMusic=0", "no music: box disabled, not ticked"},
-      {"[Caption]\r\nPosition=0\r\nForceHide=0\r\n", "ForceHide=1", "no caption place"},
-      {"[Caption]\r\nPosition=9\r\n", "Position=0", "an odd place reads as none"},
-      {"[Set]\r\nImageInterval=5000\r\n", "ImageInterval=1000", "pulled into 1..1000"},
-      {"[Set]\r\nEffectSpeed=0\r\n", "EffectSpeed=1", "pulled into 1..5"},
-      {"[Set]\r\nEffectSpeed=zero\r\n", "EffectSpeed=3", "unreadable: its default"},
-      {"[Set]\r\nBackgroundColor=1193046\r\n", "BackgroundColor=1193046",
-       "a colour outside the sixteen is kept as Custom"},
-      {"[Set]\r\nShowCursor=1\r\nMouseMove=1\r\n", "MouseMove=1", "disabled but ticked"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.comment);
-    Open(c.settings);
-    Form->_BtnOKClick();
-    EXPECT_FALSE(Form->visible());
-    EXPECT_TRUE(Errors.empty());
-    std::string written = Settings();
-    EXPECT_NE(written.find(std::string(c.check) + "\r\n"), std::string::npos) << written;
-  }
+    struct Case {
+        const char* settings;
+        const char* check; // a key=value line OK must write
+        const char* comment;
+    } cases[] = {
+        {"[Set]\r\nPlayMusic=1\r\n", "PlayMusic=0", "no music: box disabled, not ticked"},
+        {"[Caption]\r\nPosition=0\r\nForceHide=0\r\n", "ForceHide=1", "no caption place"},
+        {"[Caption]\r\nPosition=9\r\n", "Position=0", "an odd place reads as none"},
+        {"[Set]\r\nImageInterval=5000\r\n", "ImageInterval=1000", "pulled into 1..1000"},
+        {"[Set]\r\nEffectSpeed=0\r\n", "EffectSpeed=1", "pulled into 1..5"},
+        {"[Set]\r\nEffectSpeed=zero\r\n", "EffectSpeed=3", "unreadable: its default"},
+        {"[Set]\r\nBackgroundColor=1193046\r\n", "BackgroundColor=1193046",
+         "a colour outside the sixteen is kept as Custom"},
+        {"[Set]\r\nShowCursor=1\r\nMouseMove=1\r\n", "MouseMove=1", "disabled but ticked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        Open(c.settings);
+        Form->_BtnOKClick();
+        EXPECT_FALSE(Form->visible());
+        EXPECT_TRUE(Errors.empty());
+        std::string written = Settings();
+        EXPECT_NE(written.find(std::string(c.check) + "\r\n"), std::string::npos) << written;
+    }
 }
 
 TEST_F(ConfigFormTest, DisabledBoxesFollowMusicCaptionAndShowCursor) {
-  Open("[Set]\r\nPlayMusic=1\r\nShowCursor=1\r\nMouseMove=1\r\n[Caption]\r\nPosition=0\r\n");
-  EXPECT_FALSE(Form->PlayMusicCheck->active());
-  EXPECT_FALSE(Form->PlayMusicCheck->value());
-  EXPECT_FALSE(Form->CaptionCheck->active());
-  EXPECT_FALSE(Form->CaptionCheck->value());
-  EXPECT_FALSE(Form->MouseMoveCheck->active());
-  EXPECT_TRUE(Form->MouseMoveCheck->value());
-  EXPECT_FALSE(Form->MousePressCheck->active());
+    Open("[Set]\r\nPlayMusic=1\r\nShowCursor=1\r\nMouseMove=1\r\n[Caption]\r\nPosition=0\r\n");
+    EXPECT_FALSE(Form->PlayMusicCheck->active());
+    EXPECT_FALSE(Form->PlayMusicCheck->value());
+    EXPECT_FALSE(Form->CaptionCheck->active());
+    EXPECT_FALSE(Form->CaptionCheck->value());
+    EXPECT_FALSE(Form->MouseMoveCheck->active());
+    EXPECT_TRUE(Form->MouseMoveCheck->value());
+    EXPECT_FALSE(Form->MousePressCheck->active());
 
-  Click(Form->ShowCursorCheck);
-  EXPECT_TRUE(Form->MouseMoveCheck->active());
-  EXPECT_TRUE(Form->MousePressCheck->active());
+    Click(Form->ShowCursorCheck);
+    EXPECT_TRUE(Form->MouseMoveCheck->active());
+    EXPECT_TRUE(Form->MousePressCheck->active());
 }
 
 TEST_F(ConfigFormTest, AlertShowsExactlyWhenNoExitConditionIsInForce) {
-  struct Case {
-    bool keyboard, showCursor, mousePress, mouseMove, alert;
-  } cases[] = {
-      {false, true, true, true, true},    // the cursor setting ignores the mouse
-      {false, true, false, false, true},
-      {true, true, false, false, false},
-      {false, false, false, false, true},
-      {false, false, true, false, false},
-      {false, false, false, true, false},
-      {true, false, false, false, false},
-  };
-  Open("");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.keyboard << c.showCursor << c.mousePress << c.mouseMove);
-    Form->KeyboardCheck->value(c.keyboard);
-    Form->ShowCursorCheck->value(c.showCursor);
-    Form->MousePressCheck->value(c.mousePress);
-    Form->MouseMoveCheck->value(c.mouseMove);
+    struct Case {
+        bool keyboard, showCursor, mousePress, mouseMove, alert;
+    } cases[] = {
+        {false, true, true, true, true}, // the cursor setting ignores the mouse
+        {false, true, false, false, true},  {true, true, false, false, false},
+        {false, false, false, false, true}, {false, false, true, false, false},
+        {false, false, false, true, false}, {true, false, false, false, false},
+    };
+    Open("");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.keyboard << c.showCursor << c.mousePress << c.mouseMove);
+        Form->KeyboardCheck->value(c.keyboard);
+        Form->ShowCursorCheck->value(c.showCursor);
+        Form->MousePressCheck->value(c.mousePress);
+        Form->MouseMoveCheck->value(c.mouseMove);
+        Form->ShowCursorCheck->do_callback();
+        EXPECT_EQ(Form->AlertLabel->visible() != 0, c.alert);
+    }
+    // Ticking the keyboard box hides it, whichever box was clicked.
+    Form->KeyboardCheck->value(0);
+    Form->ShowCursorCheck->value(1);
     Form->ShowCursorCheck->do_callback();
-    EXPECT_EQ(Form->AlertLabel->visible() != 0, c.alert);
-  }
-  // Ticking the keyboard box hides it, whichever box was clicked.
-  Form->KeyboardCheck->value(0);
-  Form->ShowCursorCheck->value(1);
-  Form->ShowCursorCheck->do_callback();
-  ASSERT_TRUE(Form->AlertLabel->visible());
-  Click(Form->KeyboardCheck);
-  EXPECT_FALSE(Form->AlertLabel->visible());
+    ASSERT_TRUE(Form->AlertLabel->visible());
+    Click(Form->KeyboardCheck);
+    EXPECT_FALSE(Form->AlertLabel->visible());
 }
 
 TEST_F(ConfigFormTest, OkStoresEveryControlAndWritesIt) {
-  Open(kExample);
-  Click(Form->OriginalRadio);
-  Click(Form->NormalizeRadio);
-  Form->BackcolorCb->Choose(9);  // Red
-  Form->IntervalEdit->Value(12);
-  Form->SpeedEdit->Value(2);
-  Click(Form->PlayMusicCheck);
-  Click(Form->CaptionCheck);
-  Click(Form->KeyboardCheck);
-  Click(Form->ShowCursorCheck);
-  Form->_BtnOKClick();
+    Open(kExample);
+    Click(Form->OriginalRadio);
+    Click(Form->NormalizeRadio);
+    Form->BackcolorCb->Choose(9); // Red
+    Form->IntervalEdit->Value(12);
+    Form->SpeedEdit->Value(2);
+    Click(Form->PlayMusicCheck);
+    Click(Form->CaptionCheck);
+    Click(Form->KeyboardCheck);
+    Click(Form->ShowCursorCheck);
+    Form->_BtnOKClick();
 
-  EXPECT_FALSE(Form->visible());
-  TSaverData back;
-  LoadSaverData(back, Tree.path("Example.scr"), Registry());
-  const TSaverSetting& s = back.Setting;
-  EXPECT_FALSE(s.StetchImage);
-  EXPECT_FALSE(s.RandomImage);
-  EXPECT_EQ(s.BackgroundColor, 255);
-  EXPECT_EQ(s.ImageInterval, 12);
-  EXPECT_EQ(s.EffectSpeed, 2);
-  EXPECT_FALSE(s.PlayMusic);
-  EXPECT_TRUE(s.ForceHide);
-  EXPECT_FALSE(s.KeyboardPress);
-  EXPECT_TRUE(s.ShowCursor);
-  EXPECT_TRUE(s.MouseMove) << "a disabled box still stores its tick";
-  EXPECT_EQ(s.Author, "Orvel Saver") << "keys the dialog does not own stay";
+    EXPECT_FALSE(Form->visible());
+    TSaverData back;
+    LoadSaverData(back, Tree.path("Example.scr"), Registry());
+    const TSaverSetting& s = back.Setting;
+    EXPECT_FALSE(s.StetchImage);
+    EXPECT_FALSE(s.RandomImage);
+    EXPECT_EQ(s.BackgroundColor, 255);
+    EXPECT_EQ(s.ImageInterval, 12);
+    EXPECT_EQ(s.EffectSpeed, 2);
+    EXPECT_FALSE(s.PlayMusic);
+    EXPECT_TRUE(s.ForceHide);
+    EXPECT_FALSE(s.KeyboardPress);
+    EXPECT_TRUE(s.ShowCursor);
+    EXPECT_TRUE(s.MouseMove) << "a disabled box still stores its tick";
+    EXPECT_EQ(s.Author, "Orvel Saver") << "keys the dialog does not own stay";
 }
 
 TEST_F(ConfigFormTest, CancelAndTheCloseBoxWriteAndStoreNothing) {
-  for (bool closeBox : {false, true}) {
-    SCOPED_TRACE(closeBox ? "close box" : "Cancel");
-    Open(kExample);
-    const std::string before = Settings();
-    const TSaverSetting record = Data.Setting;
-    Click(Form->OriginalRadio);
-    Click(Form->NormalizeRadio);
-    Form->BackcolorCb->Choose(15);
-    Form->IntervalEdit->Value(99);
-    Form->SpeedEdit->Value(1);
-    for (FlatCheck* check : {Form->PlayMusicCheck, Form->CaptionCheck, Form->MouseMoveCheck,
-                             Form->MousePressCheck, Form->KeyboardCheck, Form->ShowCursorCheck})
-      Click(check);
-    if (closeBox) Form->do_callback();
-    else Form->Button1->do_callback();
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+        Open(kExample);
+        const std::string before = Settings();
+        const TSaverSetting record = Data.Setting;
+        Click(Form->OriginalRadio);
+        Click(Form->NormalizeRadio);
+        Form->BackcolorCb->Choose(15);
+        Form->IntervalEdit->Value(99);
+        Form->SpeedEdit->Value(1);
+        for (FlatCheck* check : {Form->PlayMusicCheck, Form->CaptionCheck, Form->MouseMoveCheck,
+                                 Form->MousePressCheck, Form->KeyboardCheck, Form->ShowCursorCheck})
+            Click(check);
+        if (closeBox)
+            Form->do_callback();
+        else
+            Form->Button1->do_callback();
 
-    EXPECT_FALSE(Form->visible());
-    EXPECT_EQ(Settings(), before);
-    EXPECT_EQ(Data.Setting.ImageInterval, record.ImageInterval);
-    EXPECT_EQ(Data.Setting.StetchImage, record.StetchImage);
-    EXPECT_EQ(Data.Setting.KeyboardPress, record.KeyboardPress);
-  }
+        EXPECT_FALSE(Form->visible());
+        EXPECT_EQ(Settings(), before);
+        EXPECT_EQ(Data.Setting.ImageInterval, record.ImageInterval);
+        EXPECT_EQ(Data.Setting.StetchImage, record.StetchImage);
+        EXPECT_EQ(Data.Setting.KeyboardPress, record.KeyboardPress);
+    }
 }
 
 TEST_F(ConfigFormTest, WriteErrorIsShownAndTheDialogStaysOpen) {
-  Open(kExample);
-  // The settings file's folder turns into a file: nothing can be written.
-  fs::path settings = SettingsPath();
-  fs::remove(settings);
-  fs::create_directory(settings);
-  Form->IntervalEdit->Value(20);
-  Form->_BtnOKClick();
+    Open(kExample);
+    // The settings file's folder turns into a file: nothing can be written.
+    fs::path settings = SettingsPath();
+    fs::remove(settings);
+    fs::create_directory(settings);
+    Form->IntervalEdit->Value(20);
+    Form->_BtnOKClick();
 
-  ASSERT_EQ(Errors.size(), 1u);
-  EXPECT_EQ(Errors[0], "Unable to write to " + settings.string());
-  EXPECT_TRUE(Form->visible());
-  EXPECT_EQ(Data.Setting.ImageInterval, 20) << "the record already holds the new values";
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], "Unable to write to " + settings.string());
+    EXPECT_TRUE(Form->visible());
+    EXPECT_EQ(Data.Setting.ImageInterval, 20) << "the record already holds the new values";
 }
 
 TEST_F(ConfigFormTest, SpinEditsPullTypedTextIntoTheirRange) {
-  Open("");
-  struct Case {
-    const char* typed;
-    int value;
-  } cases[] = {{"5000", 1000}, {"0", 1}, {"-4", 1}, {"abc", 1}, {"", 1}, {"250", 250}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    Form->IntervalEdit->Edit()->value(c.typed);
-    EXPECT_EQ(Form->IntervalEdit->Value(), c.value);
-    Form->IntervalEdit->CheckText();  // what leaving the edit does
-    EXPECT_EQ(std::string(Form->IntervalEdit->Edit()->value()), std::to_string(c.value));
-  }
+    Open("");
+    struct Case {
+        const char* typed;
+        int value;
+    } cases[] = {{"5000", 1000}, {"0", 1}, {"-4", 1}, {"abc", 1}, {"", 1}, {"250", 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Form->IntervalEdit->Edit()->value(c.typed);
+        EXPECT_EQ(Form->IntervalEdit->Value(), c.value);
+        Form->IntervalEdit->CheckText(); // what leaving the edit does
+        EXPECT_EQ(std::string(Form->IntervalEdit->Edit()->value()), std::to_string(c.value));
+    }
 }
 
 TEST_F(ConfigFormTest, CustomColourAsksAndACancelKeepsTheLastChoice) {
-  Open("[Set]\r\nBackgroundColor=65280\r\n");
-  ColorComboBox* combo = Form->BackcolorCb;
-  ASSERT_EQ(combo->Value(), 65280);  // Lime
+    Open("[Set]\r\nBackgroundColor=65280\r\n");
+    ColorComboBox* combo = Form->BackcolorCb;
+    ASSERT_EQ(combo->Value(), 65280); // Lime
 
-  combo->Picker([](int32_t) { return std::nullopt; });
-  combo->Choose(ColorComboBox::kCustomIndex);
-  EXPECT_EQ(combo->Value(), 65280);
-  EXPECT_EQ(combo->value(), 10);
+    combo->Picker([](int32_t) { return std::nullopt; });
+    combo->Choose(ColorComboBox::kCustomIndex);
+    EXPECT_EQ(combo->Value(), 65280);
+    EXPECT_EQ(combo->value(), 10);
 
-  combo->Picker([](int32_t current) { return std::optional<int32_t>(current + 0x102030); });
-  combo->Choose(ColorComboBox::kCustomIndex);
-  EXPECT_EQ(combo->Value(), 0x102030);
-  EXPECT_EQ(combo->value(), ColorComboBox::kCustomIndex);
-  Form->_BtnOKClick();
-  EXPECT_NE(Settings().find("BackgroundColor=1056816\r\n"), std::string::npos);
+    combo->Picker([](int32_t current) { return std::optional<int32_t>(current + 0x102030); });
+    combo->Choose(ColorComboBox::kCustomIndex);
+    EXPECT_EQ(combo->Value(), 0x102030);
+    EXPECT_EQ(combo->value(), ColorComboBox::kCustomIndex);
+    Form->_BtnOKClick();
+    EXPECT_NE(Settings().find("BackgroundColor=1056816\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigFormTest, WebsiteLabelsHandTheirCaptionToTheOpener) {
-  Open(kExample);
-  Form->WebsiteLabel->do_callback();
-  Form->_TextWebsite->do_callback();
-  ASSERT_EQ(Links.size(), 2u);
-  EXPECT_EQ(Links[0], "www.orvel.example/me@home");
-  EXPECT_EQ(Links[1], Form->_TextWebsite->Text());
+    Open(kExample);
+    Form->WebsiteLabel->do_callback();
+    Form->_TextWebsite->do_callback();
+    ASSERT_EQ(Links.size(), 2u);
+    EXPECT_EQ(Links[0], "www.orvel.example/me@home");
+    EXPECT_EQ(Links[1], Form->_TextWebsite->Text());
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -19,46 +19,46 @@ namespace orvel {
 // colour box before its name, then "Custom", which asks for any colour.
 // Colours are 0x00BBGGRR values.
 class ColorComboBox : public Fl_Choice {
- public:
-  static constexpr int kCustomIndex = static_cast<int>(kStandardColors.size());
+  public:
+    static constexpr int kCustomIndex = static_cast<int>(kStandardColors.size());
 
-  // Asks the user for a colour, starting from the given one; nothing when the
-  // user cancels.
-  using ColorPicker = std::function<std::optional<int32_t>(int32_t current)>;
+    // Asks the user for a colour, starting from the given one; nothing when the
+    // user cancels.
+    using ColorPicker = std::function<std::optional<int32_t>(int32_t current)>;
 
-  ColorComboBox(int x, int y, int w, int h);
-  ~ColorComboBox() override;
+    ColorComboBox(int x, int y, int w, int h);
+    ~ColorComboBox() override;
 
-  // The colour of the entry chosen last.
-  int32_t Value() const { return EntryColor(value()); }
-  // Selects the first entry of that colour; unchanged when none has it.
-  void Value(int32_t color);
+    // The colour of the entry chosen last.
+    int32_t Value() const { return EntryColor(value()); }
+    // Selects the first entry of that colour; unchanged when none has it.
+    void Value(int32_t color);
 
-  int32_t CustomColor() const { return FCustomColor; }
-  void CustomColor(int32_t color);
+    int32_t CustomColor() const { return FCustomColor; }
+    void CustomColor(int32_t color);
 
-  // Runs what choosing an entry runs: "Custom" asks for a colour and keeps
-  // the previous choice when the user cancels.
-  void Choose(int index);
+    // Runs what choosing an entry runs: "Custom" asks for a colour and keeps
+    // the previous choice when the user cancels.
+    void Choose(int index);
 
-  void Picker(ColorPicker picker) { FPicker = std::move(picker); }
+    void Picker(ColorPicker picker) { FPicker = std::move(picker); }
 
- private:
-  static constexpr int kSwatchWidth = 12;
-  static constexpr int kSwatchHeight = 10;
-  using SwatchPixels = std::array<unsigned char, kSwatchWidth * kSwatchHeight * 3>;
-  static constexpr int kEntries = kCustomIndex + 1;
+  private:
+    static constexpr int kSwatchWidth = 12;
+    static constexpr int kSwatchHeight = 10;
+    using SwatchPixels = std::array<unsigned char, kSwatchWidth * kSwatchHeight * 3>;
+    static constexpr int kEntries = kCustomIndex + 1;
 
-  int32_t EntryColor(int index) const;
-  void PaintSwatch(int index);
+    int32_t EntryColor(int index) const;
+    void PaintSwatch(int index);
 
-  int32_t FCustomColor = 0;
-  int FLastChoice = 0;
-  ColorPicker FPicker;
-  std::array<Fl_Menu_Item, kEntries + 1> FItems{};
-  std::array<Fl_Multi_Label, kEntries> FLabels{};
-  std::array<SwatchPixels, kEntries> FPixels{};
-  std::array<std::unique_ptr<Fl_RGB_Image>, kEntries> FSwatches;
+    int32_t FCustomColor = 0;
+    int FLastChoice = 0;
+    ColorPicker FPicker;
+    std::array<Fl_Menu_Item, kEntries + 1> FItems{};
+    std::array<Fl_Multi_Label, kEntries> FLabels{};
+    std::array<SwatchPixels, kEntries> FPixels{};
+    std::array<std::unique_ptr<Fl_RGB_Image>, kEntries> FSwatches;
 };
 
-}  // namespace orvel
+} // namespace orvel

@@ -43,219 +43,236 @@ constexpr int kLinkFontSize = 12;
 // Positions in the form's design are relative to the parent control; FLTK
 // places every widget in window coordinates.
 struct Origin {
-  int X;
-  int Y;
+    int X;
+    int Y;
 };
-Origin Inside(const Fl_Widget* parent) { return {parent->x(), parent->y()}; }
+Origin Inside(const Fl_Widget* parent) {
+    return {parent->x(), parent->y()};
+}
 
 FormLabel* Label(Origin o, int left, int top, const char* text) {
-  auto* label = new FormLabel(o.X + left, o.Y + top, 0, 0, text);
-  label->FitToText();
-  return label;
+    auto* label = new FormLabel(o.X + left, o.Y + top, 0, 0, text);
+    label->FitToText();
+    return label;
 }
 
 FlatCheck* Check(Origin o, int left, int top, int width, int height, const char* text,
                  uchar kind = FL_TOGGLE_BUTTON) {
-  return new FlatCheck(o.X + left, o.Y + top, width, height, text, kind);
+    return new FlatCheck(o.X + left, o.Y + top, width, height, text, kind);
 }
 
 Fl_Button* Button(int left, int top, const char* text) {
-  auto* button = new Fl_Button(left, top, 73, 25, text);
-  button->labelfont(kFormFont);
-  button->labelsize(kFormFontSize);
-  return button;
+    auto* button = new Fl_Button(left, top, 73, 25, text);
+    button->labelfont(kFormFont);
+    button->labelsize(kFormFontSize);
+    return button;
 }
 
 // The read-me text with its line ends made plain; files written on Windows
 // come in its code page.
 std::string ReadmeText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string text = DecodeText(bytes, DetectEncoding(bytes));
-  std::string plain;
-  plain.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      plain += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      plain += text[i];
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text = DecodeText(bytes, DetectEncoding(bytes));
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            plain += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            plain += text[i];
+        }
     }
-  }
-  return plain;
+    return plain;
 }
 
 // The standard error box. "@" would start a symbol in an FLTK label.
 void ShowErrorBox(const std::string& message) {
-  std::string shown;
-  for (char c : message) {
-    shown += c;
-    if (c == '@') shown += '@';
-  }
-  fl_message_title("Error");
-  fl_alert("%s", shown.c_str());
+    std::string shown;
+    for (char c : message) {
+        shown += c;
+        if (c == '@') shown += '@';
+    }
+    fl_message_title("Error");
+    fl_alert("%s", shown.c_str());
 }
 
-}  // namespace
+} // namespace
 
 TDistributeConfigForm::TDistributeConfigForm(TSaverSetting& setting, std::string resourceFolder,
                                              SaveFunction save)
-    : Fl_Double_Window(kClientWidth, kClientHeight, "Image Saver Setting"),
-      ShowError(ShowErrorBox),
-      OpenLinkText(OpenLink),
-      FSetting(setting),
-      FResourceFolder(std::move(resourceFolder)),
+    : Fl_Double_Window(kClientWidth, kClientHeight, "Image Saver Setting"), ShowError(ShowErrorBox),
+      OpenLinkText(OpenLink), FSetting(setting), FResourceFolder(std::move(resourceFolder)),
       FSave(std::move(save)) {
-  RegisterFormFonts();
-  labelfont(kFormFont);
-  labelsize(kFormFontSize);
-  size_range(kClientWidth, kClientHeight, kClientWidth, kClientHeight);
-  position((Fl::w() - kClientWidth) / 2, (Fl::h() - kClientHeight) / 2);
+    RegisterFormFonts();
+    labelfont(kFormFont);
+    labelsize(kFormFontSize);
+    size_range(kClientWidth, kClientHeight, kClientWidth, kClientHeight);
+    position((Fl::w() - kClientWidth) / 2, (Fl::h() - kClientHeight) / 2);
 
-  TitlePanel = new BevelPanel(8, 8, 397, 45);
+    TitlePanel = new BevelPanel(8, 8, 397, 45);
 
-  PageControl1 = new Fl_Tabs(8, 62, 397, 201);
-  PageControl1->labelfont(kFormFont);
-  const char* pageNames[] = {"Options", "Exit Conditions", "Readme", "About"};
-  Fl_Group** pages[] = {&TabSheet1, &TabSheet4, &TabSheet2, &TabSheet3};
-  for (int i = 0; i < 4; ++i) {
-    auto* page = new Fl_Group(8, 62 + kTabHeight, 397, 201 - kTabHeight, pageNames[i]);
-    page->box(FL_THIN_UP_BOX);
-    page->labelfont(kFormFont);
-    page->labelsize(kFormFontSize);
-    *pages[i] = page;
-    switch (i) {
-      case 0: BuildOptionsPage(); break;
-      case 1: BuildExitConditionsPage(); break;
-      case 2: BuildReadmePage(); break;
-      default: BuildAboutPage(); break;
+    PageControl1 = new Fl_Tabs(8, 62, 397, 201);
+    PageControl1->labelfont(kFormFont);
+    const char* pageNames[] = {"Options", "Exit Conditions", "Readme", "About"};
+    Fl_Group** pages[] = {&TabSheet1, &TabSheet4, &TabSheet2, &TabSheet3};
+    for (int i = 0; i < 4; ++i) {
+        auto* page = new Fl_Group(8, 62 + kTabHeight, 397, 201 - kTabHeight, pageNames[i]);
+        page->box(FL_THIN_UP_BOX);
+        page->labelfont(kFormFont);
+        page->labelsize(kFormFontSize);
+        *pages[i] = page;
+        switch (i) {
+        case 0:
+            BuildOptionsPage();
+            break;
+        case 1:
+            BuildExitConditionsPage();
+            break;
+        case 2:
+            BuildReadmePage();
+            break;
+        default:
+            BuildAboutPage();
+            break;
+        }
+        page->end();
     }
-    page->end();
-  }
-  PageControl1->end();
+    PageControl1->end();
 
-  _BtnOK = Button(244, 272, "&OK");
-  _BtnOK->shortcut(FL_Enter);
-  _BtnOK->callback([](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->_BtnOKClick(); },
-                   this);
-  Button1 = Button(324, 272, "&Cancel");
-  Button1->callback([](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->Button1Click(); },
-                    this);
-  end();
+    _BtnOK = Button(244, 272, "&OK");
+    _BtnOK->shortcut(FL_Enter);
+    _BtnOK->callback(
+        [](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->_BtnOKClick(); },
+        this);
+    Button1 = Button(324, 272, "&Cancel");
+    Button1->callback(
+        [](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->Button1Click(); },
+        this);
+    end();
 
-  // The title bar's close box (and Escape) close without storing anything.
-  callback([](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->Button1Click(); }, this);
+    // The title bar's close box (and Escape) close without storing anything.
+    callback(
+        [](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->Button1Click(); },
+        this);
 }
 
 TDistributeConfigForm::TDistributeConfigForm()
     : TDistributeConfigForm(SaverSetting, ResourceFolder(), [] { return SaveSetting(); }) {}
 
 TDistributeConfigForm::~TDistributeConfigForm() {
-  if (Memo1) Memo1->buffer(nullptr);
-  delete FReadme;
+    if (Memo1) Memo1->buffer(nullptr);
+    delete FReadme;
 }
 
 void TDistributeConfigForm::BuildOptionsPage() {
-  Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
+    Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
 
-  FlatGroupBox5 = new FlatGroupBox(sheet.X + 10, sheet.Y + 15, 191, 102, "Transition Setting");
-  Origin box = Inside(FlatGroupBox5);
-  Label5 = Label(box, 10, 23, "Background Color: ");
-  BackcolorCb = new ColorComboBox(box.X + 112, box.Y + 19, 69, 22);
-  Label6 = Label(box, 10, 50, "Image Interval (secs):");
-  IntervalEdit = new IntSpinEdit(box.X + 124, box.Y + 46, 57, 20, SpinRange{1, 1000});
-  Label7 = Label(box, 10, 75, "Effect Speed:");
-  SpeedEdit = new IntSpinEdit(box.X + 124, box.Y + 72, 57, 20, SpinRange{1, 5});
-  FlatGroupBox5->end();
+    FlatGroupBox5 = new FlatGroupBox(sheet.X + 10, sheet.Y + 15, 191, 102, "Transition Setting");
+    Origin box = Inside(FlatGroupBox5);
+    Label5 = Label(box, 10, 23, "Background Color: ");
+    BackcolorCb = new ColorComboBox(box.X + 112, box.Y + 19, 69, 22);
+    Label6 = Label(box, 10, 50, "Image Interval (secs):");
+    IntervalEdit = new IntSpinEdit(box.X + 124, box.Y + 46, 57, 20, SpinRange{1, 1000});
+    Label7 = Label(box, 10, 75, "Effect Speed:");
+    SpeedEdit = new IntSpinEdit(box.X + 124, box.Y + 72, 57, 20, SpinRange{1, 5});
+    FlatGroupBox5->end();
 
-  FlatGroupBox1 = new FlatGroupBox(sheet.X + 210, sheet.Y + 15, 167, 50, "Image Size");
-  box = Inside(FlatGroupBox1);
-  OriginalRadio = Check(box, 8, 24, 81, 17, "Original Size", FL_RADIO_BUTTON);
-  StretchRadio = Check(box, 92, 24, 65, 17, "Stretch", FL_RADIO_BUTTON);
-  OriginalRadio->setonly();
-  FlatGroupBox1->end();
+    FlatGroupBox1 = new FlatGroupBox(sheet.X + 210, sheet.Y + 15, 167, 50, "Image Size");
+    box = Inside(FlatGroupBox1);
+    OriginalRadio = Check(box, 8, 24, 81, 17, "Original Size", FL_RADIO_BUTTON);
+    StretchRadio = Check(box, 92, 24, 65, 17, "Stretch", FL_RADIO_BUTTON);
+    OriginalRadio->setonly();
+    FlatGroupBox1->end();
 
-  FlatGroupBox2 = new FlatGroupBox(sheet.X + 210, sheet.Y + 71, 167, 46, "Image Sequence");
-  box = Inside(FlatGroupBox2);
-  NormalizeRadio = Check(box, 8, 20, 93, 17, "Normalize", FL_RADIO_BUTTON);
-  RandomizeRadio = Check(box, 92, 20, 65, 17, "Shuffle", FL_RADIO_BUTTON);
-  NormalizeRadio->setonly();
-  FlatGroupBox2->end();
+    FlatGroupBox2 = new FlatGroupBox(sheet.X + 210, sheet.Y + 71, 167, 46, "Image Sequence");
+    box = Inside(FlatGroupBox2);
+    NormalizeRadio = Check(box, 8, 20, 93, 17, "Normalize", FL_RADIO_BUTTON);
+    RandomizeRadio = Check(box, 92, 20, 65, 17, "Shuffle", FL_RADIO_BUTTON);
+    NormalizeRadio->setonly();
+    FlatGroupBox2->end();
 
-  PlayMusicCheck = Check(sheet, 20, 130, 141, 17, "Play background music");
-  CaptionCheck = Check(sheet, 216, 130, 141, 17, "Show Image Caption");
+    PlayMusicCheck = Check(sheet, 20, 130, 141, 17, "Play background music");
+    CaptionCheck = Check(sheet, 216, 130, 141, 17, "Show Image Caption");
 }
 
 void TDistributeConfigForm::BuildExitConditionsPage() {
-  Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
-  auto click = [](Fl_Widget*, void* form) { static_cast<TDistributeConfigForm*>(form)->ShowCursorCheckClick(); };
+    Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
+    auto click = [](Fl_Widget*, void* form) {
+        static_cast<TDistributeConfigForm*>(form)->ShowCursorCheckClick();
+    };
 
-  FlatGroupBox6 = new FlatGroupBox(sheet.X + 18, sheet.Y + 11, 255, 96, "Saver Exit Conditions");
-  Origin box = Inside(FlatGroupBox6);
-  MouseMoveCheck = Check(box, 20, 21, 181, 17, "Mouse Move Event");
-  MousePressCheck = Check(box, 20, 45, 173, 17, "Mouse Button Press");
-  KeyboardCheck = Check(box, 20, 69, 173, 17, "Keyboard Button Press");
-  FlatGroupBox6->end();
+    FlatGroupBox6 = new FlatGroupBox(sheet.X + 18, sheet.Y + 11, 255, 96, "Saver Exit Conditions");
+    Origin box = Inside(FlatGroupBox6);
+    MouseMoveCheck = Check(box, 20, 21, 181, 17, "Mouse Move Event");
+    MousePressCheck = Check(box, 20, 45, 173, 17, "Mouse Button Press");
+    KeyboardCheck = Check(box, 20, 69, 173, 17, "Keyboard Button Press");
+    FlatGroupBox6->end();
 
-  ShowCursorCheck = Check(sheet, 30, 115, 257, 17, "Show mouse cursor && Ignore mouse events");
-  for (FlatCheck* check : {MouseMoveCheck, MousePressCheck, KeyboardCheck, ShowCursorCheck})
-    check->callback(click, this);
+    ShowCursorCheck = Check(sheet, 30, 115, 257, 17, "Show mouse cursor && Ignore mouse events");
+    for (FlatCheck* check : {MouseMoveCheck, MousePressCheck, KeyboardCheck, ShowCursorCheck})
+        check->callback(click, this);
 
-  AlertLabel = new FormLabel(sheet.X + 283, sheet.Y + 16, 94, 133,
-                             "Alert: Screensaver will never exit if you didn't select any Exit Condition.");
-  AlertLabel->labelfont(kFormBoldFont);
-  AlertLabel->labelcolor(FormColor(0x0000FF));
-  AlertLabel->WordWrap(true);
-  AlertLabel->hide();
+    AlertLabel = new FormLabel(
+        sheet.X + 283, sheet.Y + 16, 94, 133,
+        "Alert: Screensaver will never exit if you didn't select any Exit Condition.");
+    AlertLabel->labelfont(kFormBoldFont);
+    AlertLabel->labelcolor(FormColor(0x0000FF));
+    AlertLabel->WordWrap(true);
+    AlertLabel->hide();
 }
 
 void TDistributeConfigForm::BuildReadmePage() {
-  Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
-  Memo1 = new Fl_Text_Display(sheet.X, sheet.Y, 397 - 2 * kSheetLeft, 201 - kSheetTop - kSheetLeft);
-  FReadme = new Fl_Text_Buffer();
-  Memo1->buffer(FReadme);
-  Memo1->box(FL_DOWN_FRAME);
-  Memo1->color(FL_BACKGROUND_COLOR);
-  Memo1->textfont(kFormFont);
-  Memo1->textsize(kFormFontSize);
-  Memo1->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+    Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
+    Memo1 =
+        new Fl_Text_Display(sheet.X, sheet.Y, 397 - 2 * kSheetLeft, 201 - kSheetTop - kSheetLeft);
+    FReadme = new Fl_Text_Buffer();
+    Memo1->buffer(FReadme);
+    Memo1->box(FL_DOWN_FRAME);
+    Memo1->color(FL_BACKGROUND_COLOR);
+    Memo1->textfont(kFormFont);
+    Memo1->textsize(kFormFontSize);
+    Memo1->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
 }
 
 void TDistributeConfigForm::BuildAboutPage() {
-  Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
-  auto click = [](Fl_Widget* link, void* form) {
-    static_cast<TDistributeConfigForm*>(form)->_TextWebsiteClick(*static_cast<FormLabel*>(link));
-  };
+    Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
+    auto click = [](Fl_Widget* link, void* form) {
+        static_cast<TDistributeConfigForm*>(form)->_TextWebsiteClick(
+            *static_cast<FormLabel*>(link));
+    };
 
-  GroupBox1 = new Fl_Group(sheet.X + 12, sheet.Y + 12, 365, 77);
-  GroupBox1->box(FL_ENGRAVED_FRAME);
-  Origin box = Inside(GroupBox1);
-  Label2 = Label(box, 24, 24, "Author: ");
-  Label2->labelfont(kFormBoldFont);
-  Label2->FitToText();
-  AuthorLabel = Label(box, 87, 24, "");
-  Label1 = Label(box, 24, 48, "Website:");
-  Label1->labelfont(kFormBoldFont);
-  Label1->FitToText();
-  WebsiteLabel = Label(box, 88, 48, "");
-  WebsiteLabel->labelsize(kLinkFontSize);
-  WebsiteLabel->labelcolor(FormColor(0xFF0000));
-  WebsiteLabel->Underline(true);
-  WebsiteLabel->Link(true);
-  WebsiteLabel->callback(click, this);
-  GroupBox1->end();
+    GroupBox1 = new Fl_Group(sheet.X + 12, sheet.Y + 12, 365, 77);
+    GroupBox1->box(FL_ENGRAVED_FRAME);
+    Origin box = Inside(GroupBox1);
+    Label2 = Label(box, 24, 24, "Author: ");
+    Label2->labelfont(kFormBoldFont);
+    Label2->FitToText();
+    AuthorLabel = Label(box, 87, 24, "");
+    Label1 = Label(box, 24, 48, "Website:");
+    Label1->labelfont(kFormBoldFont);
+    Label1->FitToText();
+    WebsiteLabel = Label(box, 88, 48, "");
+    WebsiteLabel->labelsize(kLinkFontSize);
+    WebsiteLabel->labelcolor(FormColor(0xFF0000));
+    WebsiteLabel->Underline(true);
+    WebsiteLabel->Link(true);
+    WebsiteLabel->callback(click, this);
+    GroupBox1->end();
 
-  _Textkindro = new FormLabel(sheet.X + 62, sheet.Y + 152, 309, 13,
-                              "Make your own screensavers with Kindro (                                    )");
-  _Textkindro->labelcolor(FormColor(2500134));
-  // The builder's address: a neutral one of the project's own.
-  _TextWebsite = new FormLabel(sheet.X + 261, sheet.Y + 152, 106, 13, "www.orvel.example");
-  _TextWebsite->labelsize(kLinkFontSize);
-  _TextWebsite->labelcolor(FormColor(16723759));
-  _TextWebsite->Underline(true);
-  _TextWebsite->Link(true);
-  _TextWebsite->callback(click, this);
-  PlaceBuilderLine();
+    _Textkindro = new FormLabel(
+        sheet.X + 62, sheet.Y + 152, 309, 13,
+        "Make your own screensavers with Kindro (                                    )");
+    _Textkindro->labelcolor(FormColor(2500134));
+    // The builder's address: a neutral one of the project's own.
+    _TextWebsite = new FormLabel(sheet.X + 261, sheet.Y + 152, 106, 13, "www.orvel.example");
+    _TextWebsite->labelsize(kLinkFontSize);
+    _TextWebsite->labelcolor(FormColor(16723759));
+    _TextWebsite->Underline(true);
+    _TextWebsite->Link(true);
+    _TextWebsite->callback(click, this);
+    PlaceBuilderLine();
 }
 
 // The link sits over the blank stretch of the builder's line. The line is
@@ -263,120 +280,126 @@ void TDistributeConfigForm::BuildAboutPage() {
 // the link follows the line's opening text, and a line that would run past
 // its design width is moved left to end where the design ends it.
 void TDistributeConfigForm::PlaceBuilderLine() {
-  const std::string line = _Textkindro->Text();
-  const std::string opening = line.substr(0, line.find('(') + 1);
-  fl_font(_Textkindro->labelfont(), _Textkindro->labelsize());
-  int openingWidth = static_cast<int>(fl_width(opening.c_str()));
-  int lineWidth = static_cast<int>(fl_width(line.c_str()));
-  int designRight = _Textkindro->x() + _Textkindro->w();
-  int left = std::min(_Textkindro->x(), designRight - lineWidth);
-  _Textkindro->resize(left, _Textkindro->y(), designRight - left, _Textkindro->h());
-  _TextWebsite->position(left + openingWidth + 1, _TextWebsite->y());
+    const std::string line = _Textkindro->Text();
+    const std::string opening = line.substr(0, line.find('(') + 1);
+    fl_font(_Textkindro->labelfont(), _Textkindro->labelsize());
+    int openingWidth = static_cast<int>(fl_width(opening.c_str()));
+    int lineWidth = static_cast<int>(fl_width(line.c_str()));
+    int designRight = _Textkindro->x() + _Textkindro->w();
+    int left = std::min(_Textkindro->x(), designRight - lineWidth);
+    _Textkindro->resize(left, _Textkindro->y(), designRight - left, _Textkindro->h());
+    _TextWebsite->position(left + openingWidth + 1, _TextWebsite->y());
 }
 
 void TDistributeConfigForm::show() {
-  if (!visible()) FormShow();
-  Fl_Double_Window::show();
-  FixFrame();
+    if (!visible()) FormShow();
+    Fl_Double_Window::show();
+    FixFrame();
 }
 
 // Enter is the OK button's wherever the focus is. A group under the pointer
 // would otherwise turn an unclaimed Enter into a focus move.
 int TDistributeConfigForm::handle(int event) {
-  if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
-      _BtnOK->active_r()) {
-    _BtnOK->do_callback();
-    return 1;
-  }
-  return Fl_Double_Window::handle(event);
+    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        _BtnOK->active_r()) {
+        _BtnOK->do_callback();
+        return 1;
+    }
+    return Fl_Double_Window::handle(event);
 }
 
-void TDistributeConfigForm::FixFrame() { ShowDialogFrame(this); }
+void TDistributeConfigForm::FixFrame() {
+    ShowDialogFrame(this);
+}
 
 void TDistributeConfigForm::FormShow() {
-  const TSaverSetting& s = FSetting;
-  PageControl1->value(TabSheet1);
+    const TSaverSetting& s = FSetting;
+    PageControl1->value(TabSheet1);
 
-  AuthorLabel->Text(s.Author);
-  AuthorLabel->FitToText();
-  WebsiteLabel->Text(s.Website);
-  WebsiteLabel->FitToText();
+    AuthorLabel->Text(s.Author);
+    AuthorLabel->FitToText();
+    WebsiteLabel->Text(s.Website);
+    WebsiteLabel->FitToText();
 
-  std::string readme = FResourceFolder + "readme.txt";
-  FReadme->text(FileExists(readme) ? ReadmeText(readme).c_str() : "");
+    std::string readme = FResourceFolder + "readme.txt";
+    FReadme->text(FileExists(readme) ? ReadmeText(readme).c_str() : "");
 
-  (s.StetchImage ? StretchRadio : OriginalRadio)->setonly();
-  (s.RandomImage ? RandomizeRadio : NormalizeRadio)->setonly();
+    (s.StetchImage ? StretchRadio : OriginalRadio)->setonly();
+    (s.RandomImage ? RandomizeRadio : NormalizeRadio)->setonly();
 
-  // A colour outside the sixteen is kept as the "Custom" entry, so that OK
-  // without a change does not turn the background black.
-  if (!IsStandardColor(s.BackgroundColor)) BackcolorCb->CustomColor(s.BackgroundColor);
-  BackcolorCb->Value(s.BackgroundColor);
-  IntervalEdit->Value(s.ImageInterval);
-  SpeedEdit->Value(s.EffectSpeed);
+    // A colour outside the sixteen is kept as the "Custom" entry, so that OK
+    // without a change does not turn the background black.
+    if (!IsStandardColor(s.BackgroundColor)) BackcolorCb->CustomColor(s.BackgroundColor);
+    BackcolorCb->Value(s.BackgroundColor);
+    IntervalEdit->Value(s.ImageInterval);
+    SpeedEdit->Value(s.EffectSpeed);
 
-  bool haveMusic = !s.Music.empty();
-  haveMusic ? PlayMusicCheck->activate() : PlayMusicCheck->deactivate();
-  bool haveCaption = s.Position != 0;
-  haveCaption ? CaptionCheck->activate() : CaptionCheck->deactivate();
-  CaptionCheck->value(haveCaption && !s.ForceHide);
-  PlayMusicCheck->value(haveMusic && s.PlayMusic);
+    bool haveMusic = !s.Music.empty();
+    haveMusic ? PlayMusicCheck->activate() : PlayMusicCheck->deactivate();
+    bool haveCaption = s.Position != 0;
+    haveCaption ? CaptionCheck->activate() : CaptionCheck->deactivate();
+    CaptionCheck->value(haveCaption && !s.ForceHide);
+    PlayMusicCheck->value(haveMusic && s.PlayMusic);
 
-  MouseMoveCheck->value(s.MouseMove);
-  MousePressCheck->value(s.MousePress);
-  KeyboardCheck->value(s.KeyboardPress);
-  ShowCursorCheck->value(s.ShowCursor);
-  ShowCursorCheckClick();
+    MouseMoveCheck->value(s.MouseMove);
+    MousePressCheck->value(s.MousePress);
+    KeyboardCheck->value(s.KeyboardPress);
+    ShowCursorCheck->value(s.ShowCursor);
+    ShowCursorCheckClick();
 
-  if (s.HideKindroText) {
-    _TextWebsite->hide();
-    _Textkindro->hide();
-  } else {
-    _TextWebsite->show();
-    _Textkindro->show();
-  }
-  TitlePanel->Caption(s.ScrName);
+    if (s.HideKindroText) {
+        _TextWebsite->hide();
+        _Textkindro->hide();
+    } else {
+        _TextWebsite->show();
+        _Textkindro->show();
+    }
+    TitlePanel->Caption(s.ScrName);
 }
 
 void TDistributeConfigForm::ShowCursorCheckClick() {
-  bool mouseEnds = !ShowCursorCheck->value();
-  for (FlatCheck* check : {MouseMoveCheck, MousePressCheck})
-    mouseEnds ? check->activate() : check->deactivate();
-  bool canExit = KeyboardCheck->value() ||
-                 (mouseEnds && (MousePressCheck->value() || MouseMoveCheck->value()));
-  canExit ? AlertLabel->hide() : AlertLabel->show();
-  // A hidden label leaves its old pixels behind unless the page repaints.
-  if (AlertLabel->parent()) AlertLabel->parent()->redraw();
+    bool mouseEnds = !ShowCursorCheck->value();
+    for (FlatCheck* check : {MouseMoveCheck, MousePressCheck})
+        mouseEnds ? check->activate() : check->deactivate();
+    bool canExit = KeyboardCheck->value() ||
+                   (mouseEnds && (MousePressCheck->value() || MouseMoveCheck->value()));
+    canExit ? AlertLabel->hide() : AlertLabel->show();
+    // A hidden label leaves its old pixels behind unless the page repaints.
+    if (AlertLabel->parent()) AlertLabel->parent()->redraw();
 }
 
 void TDistributeConfigForm::_BtnOKClick() {
-  TSaverSetting& s = FSetting;
-  s.MouseMove = MouseMoveCheck->value();
-  s.MousePress = MousePressCheck->value();
-  s.KeyboardPress = KeyboardCheck->value();
-  s.ShowCursor = ShowCursorCheck->value();
-  s.BackgroundColor = BackcolorCb->Value();
-  s.ImageInterval = IntervalEdit->Value();
-  s.StetchImage = StretchRadio->value();
-  s.RandomImage = RandomizeRadio->value();
-  s.EffectSpeed = SpeedEdit->Value();
-  s.PlayMusic = PlayMusicCheck->value();
-  s.ForceHide = !CaptionCheck->value();
-  if (std::optional<std::string> error = FSave()) {
-    ShowError(*error);
-    return;
-  }
-  hide();
+    TSaverSetting& s = FSetting;
+    s.MouseMove = MouseMoveCheck->value();
+    s.MousePress = MousePressCheck->value();
+    s.KeyboardPress = KeyboardCheck->value();
+    s.ShowCursor = ShowCursorCheck->value();
+    s.BackgroundColor = BackcolorCb->Value();
+    s.ImageInterval = IntervalEdit->Value();
+    s.StetchImage = StretchRadio->value();
+    s.RandomImage = RandomizeRadio->value();
+    s.EffectSpeed = SpeedEdit->Value();
+    s.PlayMusic = PlayMusicCheck->value();
+    s.ForceHide = !CaptionCheck->value();
+    if (std::optional<std::string> error = FSave()) {
+        ShowError(*error);
+        return;
+    }
+    hide();
 }
 
-void TDistributeConfigForm::Button1Click() { hide(); }
+void TDistributeConfigForm::Button1Click() {
+    hide();
+}
 
-void TDistributeConfigForm::_TextWebsiteClick(const FormLabel& link) { OpenLinkText(link.Text()); }
+void TDistributeConfigForm::_TextWebsiteClick(const FormLabel& link) {
+    OpenLinkText(link.Text());
+}
 
 void RunConfigDialog() {
-  TDistributeConfigForm form;
-  form.show();
-  Fl::run();
+    TDistributeConfigForm form;
+    form.show();
+    Fl::run();
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -29,85 +29,85 @@ class BevelPanel;
 // exit conditions), the read-me text and the About page. Values pass from the
 // settings record into the controls when it is shown and back only on OK.
 class TDistributeConfigForm : public Fl_Double_Window {
- public:
-  // Writes the record to the settings file; the error text when it failed.
-  using SaveFunction = std::function<std::optional<std::string>()>;
+  public:
+    // Writes the record to the settings file; the error text when it failed.
+    using SaveFunction = std::function<std::optional<std::string>()>;
 
-  // Works on `setting`; reads "readme.txt" from `resourceFolder`.
-  TDistributeConfigForm(TSaverSetting& setting, std::string resourceFolder, SaveFunction save);
-  // Works on the process-wide record and settings file.
-  TDistributeConfigForm();
-  ~TDistributeConfigForm() override;
+    // Works on `setting`; reads "readme.txt" from `resourceFolder`.
+    TDistributeConfigForm(TSaverSetting& setting, std::string resourceFolder, SaveFunction save);
+    // Works on the process-wide record and settings file.
+    TDistributeConfigForm();
+    ~TDistributeConfigForm() override;
 
-  // Runs FormShow on the way from hidden to shown.
-  void show() override;
-  int handle(int event) override;
+    // Runs FormShow on the way from hidden to shown.
+    void show() override;
+    int handle(int event) override;
 
-  // Handlers, under the names the form's design gives them.
-  void FormShow();
-  void ShowCursorCheckClick();
-  void _BtnOKClick();
-  void Button1Click();
-  void _TextWebsiteClick(const FormLabel& link);
+    // Handlers, under the names the form's design gives them.
+    void FormShow();
+    void ShowCursorCheckClick();
+    void _BtnOKClick();
+    void Button1Click();
+    void _TextWebsiteClick(const FormLabel& link);
 
-  // What the dialog does outside itself; tests put stand-ins here.
-  std::function<void(const std::string& message)> ShowError;
-  std::function<void(std::string_view text)> OpenLinkText;
+    // What the dialog does outside itself; tests put stand-ins here.
+    std::function<void(const std::string& message)> ShowError;
+    std::function<void(std::string_view text)> OpenLinkText;
 
-  // The controls, under their design names.
-  BevelPanel* TitlePanel = nullptr;
-  Fl_Tabs* PageControl1 = nullptr;
-  Fl_Group* TabSheet1 = nullptr;
-  Fl_Group* TabSheet4 = nullptr;
-  Fl_Group* TabSheet2 = nullptr;
-  Fl_Group* TabSheet3 = nullptr;
-  Fl_Button* _BtnOK = nullptr;
-  Fl_Button* Button1 = nullptr;
-  FlatGroupBox* FlatGroupBox5 = nullptr;
-  FormLabel* Label5 = nullptr;
-  ColorComboBox* BackcolorCb = nullptr;
-  FormLabel* Label6 = nullptr;
-  IntSpinEdit* IntervalEdit = nullptr;
-  FormLabel* Label7 = nullptr;
-  IntSpinEdit* SpeedEdit = nullptr;
-  FlatGroupBox* FlatGroupBox1 = nullptr;
-  FlatCheck* OriginalRadio = nullptr;
-  FlatCheck* StretchRadio = nullptr;
-  FlatGroupBox* FlatGroupBox2 = nullptr;
-  FlatCheck* NormalizeRadio = nullptr;
-  FlatCheck* RandomizeRadio = nullptr;
-  FlatCheck* PlayMusicCheck = nullptr;
-  FlatCheck* CaptionCheck = nullptr;
-  FlatGroupBox* FlatGroupBox6 = nullptr;
-  FlatCheck* MouseMoveCheck = nullptr;
-  FlatCheck* MousePressCheck = nullptr;
-  FlatCheck* KeyboardCheck = nullptr;
-  FlatCheck* ShowCursorCheck = nullptr;
-  FormLabel* AlertLabel = nullptr;
-  Fl_Text_Display* Memo1 = nullptr;
-  Fl_Group* GroupBox1 = nullptr;
-  FormLabel* Label2 = nullptr;
-  FormLabel* AuthorLabel = nullptr;
-  FormLabel* Label1 = nullptr;
-  FormLabel* WebsiteLabel = nullptr;
-  FormLabel* _Textkindro = nullptr;
-  FormLabel* _TextWebsite = nullptr;
+    // The controls, under their design names.
+    BevelPanel* TitlePanel = nullptr;
+    Fl_Tabs* PageControl1 = nullptr;
+    Fl_Group* TabSheet1 = nullptr;
+    Fl_Group* TabSheet4 = nullptr;
+    Fl_Group* TabSheet2 = nullptr;
+    Fl_Group* TabSheet3 = nullptr;
+    Fl_Button* _BtnOK = nullptr;
+    Fl_Button* Button1 = nullptr;
+    FlatGroupBox* FlatGroupBox5 = nullptr;
+    FormLabel* Label5 = nullptr;
+    ColorComboBox* BackcolorCb = nullptr;
+    FormLabel* Label6 = nullptr;
+    IntSpinEdit* IntervalEdit = nullptr;
+    FormLabel* Label7 = nullptr;
+    IntSpinEdit* SpeedEdit = nullptr;
+    FlatGroupBox* FlatGroupBox1 = nullptr;
+    FlatCheck* OriginalRadio = nullptr;
+    FlatCheck* StretchRadio = nullptr;
+    FlatGroupBox* FlatGroupBox2 = nullptr;
+    FlatCheck* NormalizeRadio = nullptr;
+    FlatCheck* RandomizeRadio = nullptr;
+    FlatCheck* PlayMusicCheck = nullptr;
+    FlatCheck* CaptionCheck = nullptr;
+    FlatGroupBox* FlatGroupBox6 = nullptr;
+    FlatCheck* MouseMoveCheck = nullptr;
+    FlatCheck* MousePressCheck = nullptr;
+    FlatCheck* KeyboardCheck = nullptr;
+    FlatCheck* ShowCursorCheck = nullptr;
+    FormLabel* AlertLabel = nullptr;
+    Fl_Text_Display* Memo1 = nullptr;
+    Fl_Group* GroupBox1 = nullptr;
+    FormLabel* Label2 = nullptr;
+    FormLabel* AuthorLabel = nullptr;
+    FormLabel* Label1 = nullptr;
+    FormLabel* WebsiteLabel = nullptr;
+    FormLabel* _Textkindro = nullptr;
+    FormLabel* _TextWebsite = nullptr;
 
- private:
-  void BuildOptionsPage();
-  void BuildExitConditionsPage();
-  void BuildReadmePage();
-  void BuildAboutPage();
-  void PlaceBuilderLine();
-  void FixFrame();
+  private:
+    void BuildOptionsPage();
+    void BuildExitConditionsPage();
+    void BuildReadmePage();
+    void BuildAboutPage();
+    void PlaceBuilderLine();
+    void FixFrame();
 
-  TSaverSetting& FSetting;
-  std::string FResourceFolder;
-  SaveFunction FSave;
-  Fl_Text_Buffer* FReadme = nullptr;
+    TSaverSetting& FSetting;
+    std::string FResourceFolder;
+    SaveFunction FSave;
+    Fl_Text_Buffer* FReadme = nullptr;
 };
 
 // Runs the dialog as the application's only window until it closes.
 void RunConfigDialog();
 
-}  // namespace orvel
+} // namespace orvel

@@ -8,11 +8,11 @@ namespace orvel {
 // a white mark with the grey frame, then the caption. Radio buttons exclude
 // each other within their parent group.
 class FlatCheck : public Fl_Button {
- public:
-  FlatCheck(int x, int y, int w, int h, const char* caption, uchar kind = FL_TOGGLE_BUTTON);
+  public:
+    FlatCheck(int x, int y, int w, int h, const char* caption, uchar kind = FL_TOGGLE_BUTTON);
 
- protected:
-  void draw() override;
+  protected:
+    void draw() override;
 };
 
-}  // namespace orvel
+} // namespace orvel

@@ -19,4 +19,4 @@ Fl_Color FormColor(int bgr);
 // The grey frame of the dialog's flat controls.
 inline constexpr int kFlatBorderBgr = 9408399;
 
-}  // namespace orvel
+} // namespace orvel

@@ -22,4 +22,4 @@ pid_t SpawnLinkOpener(const std::string& opener, const std::string& address);
 // accepts it. The outcome is ignored, as a click on a link should be.
 void OpenLink(std::string_view text);
 
-}  // namespace orvel
+} // namespace orvel

@@ -8,4 +8,4 @@ namespace orvel {
 // close box, no resizing, minimising or maximising. The window must be shown.
 void ShowDialogFrame(Fl_Window* window);
 
-}  // namespace orvel
+} // namespace orvel
