@@ -99,6 +99,30 @@ Size webpSize(Bytes b) {
     return {};
 }
 
+// The first image's ImageWidth and ImageLength tags, in either byte order.
+Size tiffSize(Bytes b) {
+    if (b.size() < 8) return {};
+    const bool little = b[0] == 'I' && b[1] == 'I';
+    if (!little && !(b[0] == 'M' && b[1] == 'M')) return {};
+    auto u16 = [&](std::size_t at) { return little ? le16(b, at) : (std::uint32_t(b[at]) << 8) | b[at + 1]; };
+    auto u32 = [&](std::size_t at) { return little ? le32(b, at) : be32(b, at); };
+    if (u16(2) != 42) return {};
+    const std::size_t ifd = u32(4);
+    if (ifd > b.size() || b.size() - ifd < 2) return {};
+    const std::uint32_t entries = u16(ifd);
+    if ((b.size() - ifd - 2) / 12 < entries) return {};
+    long long w = -1, h = -1;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * std::size_t(i);
+        const std::uint32_t tag = u16(e), type = u16(e + 2);
+        if (tag != 256 && tag != 257) continue;
+        const long long value = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : -1;
+        (tag == 256 ? w : h) = value;
+    }
+    if (w < 0 || h < 0) return {};
+    return make(w, h);
+}
+
 struct Format {
     std::string_view extension;
     Size (*read)(Bytes);
@@ -107,6 +131,7 @@ struct Format {
 constexpr Format kFormats[] = {
     {".BMP", bmpSize}, {".DIB", bmpSize}, {".PNG", pngSize},   {".ICO", iconSize},
     {".CUR", iconSize}, {".TGA", tgaSize}, {".PCX", pcxSize}, {".WEBP", webpSize},
+    {".TIF", tiffSize}, {".TIFF", tiffSize},
 };
 
 } // namespace

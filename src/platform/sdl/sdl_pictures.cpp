@@ -30,6 +30,7 @@ constexpr SdlFormat kFormats[] = {
     {".ICO", IMG_isICO, IMG_LoadICO_RW},   {".CUR", IMG_isCUR, IMG_LoadCUR_RW},
     {".PNG", IMG_isPNG, IMG_LoadPNG_RW},   {".TGA", nullptr, IMG_LoadTGA_RW},
     {".PCX", IMG_isPCX, IMG_LoadPCX_RW},   {".WEBP", IMG_isWEBP, IMG_LoadWEBP_RW},
+    {".TIF", IMG_isTIF, IMG_LoadTIF_RW},   {".TIFF", IMG_isTIF, IMG_LoadTIF_RW},
 };
 
 const SdlFormat* formatOf(std::string_view extension) {
@@ -93,7 +94,7 @@ DecodeResult decodeWithSdlImage(const std::string& path, std::string_view extens
 }
 
 void registerSdlPictureFormats() {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
     for (const SdlFormat& f : kFormats) PictureFormats::registerFormat(f.extension, decodeByExtension);
 }
 

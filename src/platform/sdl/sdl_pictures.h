@@ -5,7 +5,7 @@
 namespace orvel {
 
 // Registers the picture container's formats that SDL2_image decodes (BMP,
-// ICO, CUR, PNG, TGA, PCX, WebP). A file must hold the format its extension
+// ICO, CUR, PNG, TGA, PCX, WebP, TIFF). A file must hold the format its extension
 // names. Call once at start-up, on the main thread.
 void registerSdlPictureFormats();
 
