@@ -161,9 +161,14 @@ TEST_F(ShowTest, DrawsIntoTheWindowAScreenSaverDaemonLends) {
   std::snprintf(id, sizeof id, "0x%lx", lent);
   SaverProcess show(x, saver, {"-root"}, {std::string("XSCREENSAVER_WINDOW=") + id});
 
-  ASSERT_TRUE(WaitUntil([&] { return x.Pixel(lent, 160, 120) == kRed; }));
+  ASSERT_TRUE(WaitUntil([&] { return x.Pixel(lent, 160, 120) == kRed; }))
+      << std::hex << x.Pixel(lent, 160, 120) << " " << x.Pixel(lent, 5, 5);
   EXPECT_EQ(x.Pixel(lent, 5, 5), kBlue);
   EXPECT_EQ(x.FindWindow("Screen Show"), 0u) << "no window of its own";
+  // Cleared by its owner, the window is painted again.
+  XClearArea(x.Connection(), lent, 0, 0, 0, 0, True);
+  XSync(x.Connection(), False);
+  EXPECT_TRUE(WaitUntil([&] { return x.Pixel(lent, 160, 120) == kRed; })) << "repainted";
   show.Signal(SIGTERM);
   EXPECT_EQ(show.WaitExit(), 0);
 }

@@ -40,6 +40,26 @@ void CopyRowsToXrgb(const Bitmap& frame, const TRect& r, SDL_Surface* surface) {
   }
 }
 
+// The video library asks for no events of a window it did not create. Its own
+// connection is told to report when the window needs repainting (a request
+// that is not exclusive, so the window's owner keeps its own). Map and size
+// notices stay off: the library would then unmap the window when releasing it,
+// a window that is not its own and may be gone by then.
+SDL_Window* AdoptWindow(Window window) {
+  SDL_Window* adopted = SDL_CreateWindowFrom(reinterpret_cast<const void*>(window));
+  if (!adopted) return nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(adopted, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XErrorTrap trap(info.info.x11.display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, window, &attributes))
+      XSelectInput(info.info.x11.display, window,
+                   attributes.your_event_mask | ExposureMask);
+  }
+  return adopted;
+}
+
 }  // namespace
 
 NativeWindow::NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host,
@@ -87,7 +107,7 @@ std::unique_ptr<NativeWindow> NativeWindow::CreateChild(HWND parent) {
                                      height > 0 ? height : 1, 0, BlackPixel(connection, screen),
                                      BlackPixel(connection, screen));
   XSync(connection, False);
-  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(child));
+  SDL_Window* window = AdoptWindow(child);
   if (!window) {
     XCloseDisplay(connection);
     return nullptr;
@@ -100,7 +120,7 @@ std::unique_ptr<NativeWindow> NativeWindow::Adopt(HWND foreign) {
   if (!connection) return nullptr;
   int width = 0, height = 0;
   SDL_Window* window = WindowSize(connection, foreign, &width, &height)
-                           ? SDL_CreateWindowFrom(reinterpret_cast<const void*>(Window(foreign)))
+                           ? AdoptWindow(foreign)
                            : nullptr;
   if (!window) {
     XCloseDisplay(connection);

@@ -54,6 +54,7 @@ class NativeWindow {
   bool HostAlive() const;
 
   std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
+  SDL_Window* Sdl() const { return FWindow; }
   HWND Handle() const;
 
  private:

@@ -1,6 +1,10 @@
 #include "platform/sdl/sdl_display.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/sdl/input_translation.h"
 
@@ -52,10 +56,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
   // lent by other programs, whose visual may not take a GL context, and the
   // server has each frame when the update returns.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  const Uint32 wake = SDL_RegisterEvents(1);
-  if (wake == Uint32(-1)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    close(wake);
     return nullptr;
   }
   if (!previousErrorHandler) previousErrorHandler = XSetErrorHandler(ForgiveVanishedWindows);
@@ -64,17 +68,24 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
   return display;
 }
 
-SdlDisplay::SdlDisplay(EventLoop& loop, std::uint32_t wakeEvent)
-    : FLoop(loop), FWakeEvent(wakeEvent) {
+SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd) : FLoop(loop), FWakeFd(wakeFd) {
   SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
 }
 
 SdlDisplay::~SdlDisplay() {
   FLoop.SetWakeSource(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  close(FWakeFd);
 }
 
-void SdlDisplay::Attach(NativeWindow* window) { FWindows.push_back(window); }
+void SdlDisplay::Attach(NativeWindow* window) {
+  FWindows.push_back(window);
+  if (FConnection) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window->Sdl(), &info) && info.subsystem == SDL_SYSWM_X11)
+    FConnection = info.info.x11.display;
+}
 
 void SdlDisplay::Detach(NativeWindow* window) { std::erase(FWindows, window); }
 
@@ -84,18 +95,31 @@ NativeWindow* SdlDisplay::WindowFor(std::uint32_t sdlId) const {
   return nullptr;
 }
 
-void SdlDisplay::Wait(int timeoutMs) {
+bool SdlDisplay::Drain() {
   SDL_Event event;
-  const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
-  if (!got) return;
-  Route(event);
-  while (SDL_PollEvent(&event)) Route(event);
+  bool any = false;
+  while (SDL_PollEvent(&event)) {
+    Route(event);
+    any = true;
+  }
+  return any;
+}
+
+void SdlDisplay::Wait(int timeoutMs) {
+  if (Drain()) return;
+  // Events Xlib has already read sit in its queue, not on the socket.
+  if (!FConnection || XPending(FConnection) == 0) {
+    pollfd waits[2] = {{FWakeFd, POLLIN, 0}, {FConnection ? ConnectionNumber(FConnection) : -1, POLLIN, 0}};
+    poll(waits, FConnection ? 2 : 1, timeoutMs);  // a signal (SIGTERM) ends it early too
+    std::uint64_t count;
+    if (waits[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
+  }
+  Drain();
 }
 
 void SdlDisplay::Wake() {
-  SDL_Event event{};
-  event.type = FWakeEvent;
-  SDL_PushEvent(&event);
+  const std::uint64_t one = 1;
+  (void)!write(FWakeFd, &one, sizeof one);
 }
 
 bool SdlDisplay::IsMove(const SDL_Event& event) {
@@ -112,7 +136,6 @@ bool SdlDisplay::IsMove(const SDL_Event& event) {
 }
 
 void SdlDisplay::Route(const SDL_Event& event) {
-  if (event.type == FWakeEvent) return;
   if (event.type == SDL_MOUSEMOTION && !IsMove(event)) return;
   const std::optional<TMessage> message = TranslateEvent(event);
   if (!message) return;

@@ -1,8 +1,12 @@
 #pragma once
-// The video back end as the main loop's wake source: the loop sleeps in SDL's
-// event wait, and every event for one of the saver's windows is translated
-// into a message and queued for that window, so the loop's hooks see it
-// before the window does.
+// The video back end as the main loop's wake source: the loop sleeps on the
+// display connection and a wake-up descriptor, and every event for one of the
+// saver's windows is translated into a message and queued for that window, so
+// the loop's hooks see it before the window does.
+//
+// The video library's own wait is not used: it wakes itself with a message to
+// a window, which never arrives when the window belongs to another program
+// (a lent window, or the preview's child made on a connection of our own).
 //
 // Threads: Wake from any thread; everything else on the main thread.
 // Lifetime: open it before creating windows, close it after destroying them.
@@ -34,7 +38,9 @@ class SdlDisplay final : public WakeSource {
   void Wake() override;
 
  private:
-  explicit SdlDisplay(EventLoop& loop, std::uint32_t wakeEvent);
+  SdlDisplay(EventLoop& loop, int wakeFd);
+  // Routes every event the video library has now; true when there was one.
+  bool Drain();
   void Route(const SDL_Event& event);
   NativeWindow* WindowFor(std::uint32_t sdlId) const;
 
@@ -43,7 +49,8 @@ class SdlDisplay final : public WakeSource {
   bool IsMove(const SDL_Event& event);
 
   EventLoop& FLoop;
-  std::uint32_t FWakeEvent;
+  int FWakeFd;                           // an eventfd: readable after Wake
+  struct _XDisplay* FConnection = nullptr;  // the video library's, once a window is attached
   int FPointerX = 0, FPointerY = 0;
   std::vector<NativeWindow*> FWindows;
 };
