@@ -107,6 +107,22 @@ TEST_F(ShowTest, SixMouseMovesInAPeriodAreToleratedTheSeventhEnds) {
   EXPECT_EQ(show.WaitExit(), 0);
 }
 
+TEST_F(ShowTest, PointerShowsForThePasswordDialogAndHidesAgainWhenRefused) {
+  SaverFolder saver;
+  saver.RequirePassword(false);
+  WriteFile(saver.Folder() + "/verify-hold", "");
+  SaverProcess show(x, saver, {"/s"});
+  WaitForShow();
+  ASSERT_TRUE(WaitUntil([&] { return !x.PointerVisible(); })) << "the show hides the pointer";
+
+  ASSERT_TRUE(x.XDoTool({"key", "a"}));
+  ASSERT_TRUE(WaitForCalls(saver, 1));  // the dialog is up
+  EXPECT_TRUE(x.PointerVisible());
+  WriteFile(saver.Folder() + "/verify-release", "");
+  EXPECT_TRUE(WaitUntil([&] { return !x.PointerVisible(); })) << "hidden again after a refusal";
+  EXPECT_TRUE(show.Running());
+}
+
 struct ClickCase {
   const char* name;
   const char* keys;

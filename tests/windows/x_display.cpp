@@ -1,6 +1,7 @@
 #include "x_display.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -112,6 +113,16 @@ std::uint32_t XDisplay::Pixel(Window window, int x, int y) const {
   const std::uint32_t pixel = XGetPixel(image, 0, 0) & 0xFFFFFFu;
   XDestroyImage(image);
   return pixel;
+}
+
+bool XDisplay::PointerVisible() const {
+  XFixesCursorImage* image = XFixesGetCursorImage(FConnection);
+  if (!image) return false;
+  bool opaque = false;
+  for (int i = 0; i < image->width * image->height && !opaque; ++i)
+    opaque = (image->pixels[i] >> 24) != 0;
+  XFree(image);
+  return opaque;
 }
 
 std::vector<int> XDisplay::Geometry(Window window) const {

@@ -32,6 +32,9 @@ class XDisplay {
   std::vector<Window> MappedTopLevels() const;
   // 0xRRGGBB of a pixel of `window`, or 0xFF000000 when it cannot be read.
   std::uint32_t Pixel(Window window, int x, int y) const;
+  // True when the pointer shows any opaque pixel (a hidden pointer is a
+  // fully transparent one).
+  bool PointerVisible() const;
   // Window geometry relative to its parent: {x, y, width, height}, or all -1.
   std::vector<int> Geometry(Window window) const;
 
