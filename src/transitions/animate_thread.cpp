@@ -37,7 +37,12 @@ void TAnimateThread::Main() {
     // A step that failed on the main thread ends the transition like a last
     // step would; the frame drawn so far stays.
   }
-  loop_.RunSync([this] { component_.TransitionFinished(); });
+  try {
+    loop_.RunSync([this] { component_.TransitionFinished(); });
+  } catch (...) {
+    // An OnComplete handler that throws has nobody to report to on this
+    // thread; the transition has ended all the same.
+  }
   ended_ = true;
   // Joining must happen on another thread than this one; the main thread
   // releases the worker at its next turn, after any WaitFor has returned.
