@@ -160,6 +160,27 @@ TEST_P(Transition, IdleWritesChangeNothingVisible) {
 INSTANTIATE_TEST_SUITE_P(Pacing, Transition, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Worker" : "Foreground"; });
 
+TEST(TransitionForeground, OtherCodeRunsBetweenFramesAndCannotRestart) {
+  HeadlessHost host{16, 12};
+  TOrvelscreen screen{&host};
+  screen.SetThreaded(false);
+  screen.SetStep(10);
+  screen.SetDelay(1);
+  screen.Picture().setBitmap(Bitmap(8, 6));
+  int completes = 0;
+  bool ranInside = false;
+  screen.OnComplete = [&](TCustomOrvelscreen*) { ++completes; };
+  EventLoop::Main().Post([&] {
+    ranInside = screen.Busy();
+    screen.StartTransition();  // refused: a transition runs
+  });
+  screen.StartTransition();  // returns when the transition has ended
+  EXPECT_TRUE(ranInside);
+  EXPECT_FALSE(screen.Busy());
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(screen.Progress(), 100);
+}
+
 TEST(TransitionWorker, ManualFlippedQuicklyKeepsOneWorker) {
   HeadlessHost host{16, 12};
   TOrvelscreen screen{&host};
