@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+#ifndef ORVEL_SYSTEM_LIBRARY_DIR
+#define ORVEL_SYSTEM_LIBRARY_DIR "/usr/local/lib/orvel/system"
+#endif
+
 namespace orvel {
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Load(const std::string& path) {
@@ -22,7 +26,7 @@ void* DynamicLibrary::Entry(const char* name) const { return dlsym(FHandle, name
 std::string SystemDirectory() {
   const char* configured = std::getenv("ORVEL_SYSTEM_DIR");
   if (configured && *configured) return configured;
-  return "/usr/local/lib/orvel/system";
+  return ORVEL_SYSTEM_LIBRARY_DIR;
 }
 
 }  // namespace orvel
