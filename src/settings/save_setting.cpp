@@ -8,10 +8,13 @@
 namespace orvel {
 namespace {
 
-constexpr const SettingKey* Row(std::string_view key) {
-    for (const SettingKey& row : kSettingKeys)
-        if (row.Key == key) return &row;
-    return nullptr;
+// The index of a key's row in the settings table; the table's size when the
+// table has no such key. (An index, not a pointer: pointer comparisons are not
+// constant expressions in every build.)
+constexpr std::size_t Row(std::string_view key) {
+    for (std::size_t i = 0; i < kSettingKeys.size(); ++i)
+        if (kSettingKeys[i].Key == key) return i;
+    return kSettingKeys.size();
 }
 
 // The order in which the dialog writes its keys: the picture and music
@@ -81,14 +84,15 @@ constexpr std::array kSavedKeys{
 };
 static_assert(kSavedKeys.size() == 60);
 static_assert(std::ranges::none_of(kSavedKeys,
-                                   [](const SettingKey* row) { return row == nullptr; }),
+                                   [](std::size_t row) { return row == kSettingKeys.size(); }),
               "every written key is a row of the settings table");
 
 } // namespace
 
 std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file) {
-    for (const SettingKey* row : kSavedKeys) {
-        if (!file.WriteString(row->Section, row->Key, SettingValueText(setting, *row)))
+    for (std::size_t index : kSavedKeys) {
+        const SettingKey& row = kSettingKeys[index];
+        if (!file.WriteString(row.Section, row.Key, SettingValueText(setting, row)))
             return "Unable to write to " + file.FileName();
     }
     return std::nullopt;
