@@ -69,12 +69,18 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
                            const std::vector<std::string>& args,
                            const std::vector<std::string>& extraEnv) {
   std::vector<std::string> env;
+  // Under the leak checker, what the desktop libraries keep until the end is
+  // not the saver's leak.
+  std::string lsan = "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/windows/lsan_suppressions.txt";
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (name != "DISPLAY" && name != "XSCREENSAVER_WINDOW" && name.rfind("ORVEL_", 0) != 0)
+    if (name == "LSAN_OPTIONS")
+      lsan += ":" + entry.substr(name.size() + 1);
+    else if (name != "DISPLAY" && name != "XSCREENSAVER_WINDOW" && name.rfind("ORVEL_", 0) != 0)
       env.push_back(entry);
   }
+  env.push_back(lsan);
   env.push_back("DISPLAY=" + display.Name());
   env.push_back("ORVEL_REGISTRY=" + saver.Folder() + "/registry.reg");
   env.push_back("ORVEL_SYSTEM_DIR=" + saver.Folder());
