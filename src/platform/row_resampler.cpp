@@ -25,7 +25,9 @@ __attribute__((target("ssse3"))) inline void shufflePiece(std::uint8_t* out, con
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, order));
 }
 #else
-bool hasShuffle() { return false; }
+bool hasShuffle() {
+    return false;
+}
 inline void shufflePiece(std::uint8_t*, const std::uint8_t*, const std::uint8_t*) {}
 #endif
 
@@ -44,7 +46,8 @@ RowResampler::RowResampler(const int* offsets, int count) : offsets_(offsets), c
         Piece piece{lo, k, {}};
         std::memset(piece.mask, 0x80, sizeof piece.mask);
         for (int j = 0; j < k; ++j)
-            for (int c = 0; c < 3; ++c) piece.mask[3 * j + c] = std::uint8_t(offsets[i + j] - lo + c);
+            for (int c = 0; c < 3; ++c)
+                piece.mask[3 * j + c] = std::uint8_t(offsets[i + j] - lo + c);
         pieces_.push_back(piece);
         multi += k > 1;
         i += k;
@@ -63,7 +66,8 @@ void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t
         if (at + 16 <= total && piece.source + 16 <= readable) {
             shufflePiece(out + at, in + piece.source, piece.mask);
         } else {
-            for (int j = 0; j < piece.pixels; ++j) std::memcpy(out + at + 3 * j, in + offsets_[index + j], 3);
+            for (int j = 0; j < piece.pixels; ++j)
+                std::memcpy(out + at + 3 * j, in + offsets_[index + j], 3);
         }
         at += 3 * piece.pixels;
         index += piece.pixels;

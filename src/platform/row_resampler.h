@@ -10,7 +10,7 @@
 namespace orvel {
 
 class RowResampler {
-public:
+  public:
     // offsets[i] is the byte offset, in the source row, of output pixel i's
     // sample (three bytes a pixel).
     RowResampler(const int* offsets, int count);
@@ -23,9 +23,9 @@ public:
     // `readable` bytes may be read.
     void apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
 
-private:
+  private:
     struct Piece {
-        int source;  // first source byte the piece reads
+        int source; // first source byte the piece reads
         int pixels;
         alignas(16) std::uint8_t mask[16];
     };

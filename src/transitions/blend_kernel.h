@@ -18,4 +18,4 @@ void BlendBytesDirect(std::uint8_t* screen, const std::uint8_t* picture, std::si
 // Uses the widest vector unit the processor has.
 void BlendBytes(std::uint8_t* screen, const std::uint8_t* picture, std::size_t count, int p);
 
-}  // namespace orvel
+} // namespace orvel

@@ -9,19 +9,19 @@
 namespace orvel {
 
 class TFrameStage : public TOrvelscreen {
- public:
-  explicit TFrameStage(ControlHost* host = nullptr) : TOrvelscreen(host) {}
+  public:
+    explicit TFrameStage(ControlHost* host = nullptr) : TOrvelscreen(host) {}
 
-  // Takes the pictures as a running transition holds them (both the same
-  // size); the frame starts as the snapshot.
-  void Stage(const Bitmap& snapshot, const Bitmap& picture);
+    // Takes the pictures as a running transition holds them (both the same
+    // size); the frame starts as the snapshot.
+    void Stage(const Bitmap& snapshot, const Bitmap& picture);
 
-  // Draws the frame of progress p (0..100) for the current Style and Step.
-  const Bitmap& DrawAt(int p);
+    // Draws the frame of progress p (0..100) for the current Style and Step.
+    const Bitmap& DrawAt(int p);
 
-  // Holds back the host's immediate repaint after each frame, as a paint in
-  // progress does, so that a frame costs its drawing alone.
-  void HoldRepaint(bool hold) { FPainting = hold; }
+    // Holds back the host's immediate repaint after each frame, as a paint in
+    // progress does, so that a frame costs its drawing alone.
+    void HoldRepaint(bool hold) { FPainting = hold; }
 };
 
-}  // namespace orvel
+} // namespace orvel

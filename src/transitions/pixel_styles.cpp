@@ -10,20 +10,24 @@
 namespace orvel {
 
 void BlendBitmaps(Bitmap& screen, const Bitmap& picture, int p) {
-  const int w = std::min(screen.width(), picture.width()), h = std::min(screen.height(), picture.height());
-  for (int y = 0; y < h; ++y) BlendBytes(screen.row(y), picture.row(y), std::size_t(w) * Bitmap::kBytesPerPixel, p);
+    const int w = std::min(screen.width(), picture.width()),
+              h = std::min(screen.height(), picture.height());
+    for (int y = 0; y < h; ++y)
+        BlendBytes(screen.row(y), picture.row(y), std::size_t(w) * Bitmap::kBytesPerPixel, p);
 }
 
 void RotateBitmap(Bitmap& screen, const Bitmap& picture, int cx, int cy, double theta) {
-  assert(screen.width() == picture.width() && screen.height() == picture.height());
-  if (screen.empty()) return;
-  Rotate({screen.data(), screen.stride(), picture.data(), picture.stride(), screen.width(), screen.height()}, cx, cy,
-         theta);
+    assert(screen.width() == picture.width() && screen.height() == picture.height());
+    if (screen.empty()) return;
+    Rotate({screen.data(), screen.stride(), picture.data(), picture.stride(), screen.width(),
+            screen.height()},
+           cx, cy, theta);
 }
 
 double SwingAngle(int p) {
-  // Worked out in extended precision, then handed on as a double.
-  return static_cast<double>(static_cast<long double>(100 - p) * std::numbers::pi_v<long double> / 200.0L);
+    // Worked out in extended precision, then handed on as a double.
+    return static_cast<double>(static_cast<long double>(100 - p) * std::numbers::pi_v<long double> /
+                               200.0L);
 }
 
-}  // namespace orvel
+} // namespace orvel

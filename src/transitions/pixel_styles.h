@@ -15,4 +15,4 @@ void RotateBitmap(Bitmap& screen, const Bitmap& picture, int cx, int cy, double 
 // The angle of a swing-in at progress p: a quarter turn at 0, none at 100.
 double SwingAngle(int p);
 
-}  // namespace orvel
+} // namespace orvel

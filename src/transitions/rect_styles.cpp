@@ -9,22 +9,27 @@ namespace {
 using Plan = RectPlan (*)(const FrameExtents&);
 
 RectPlan Pieces(std::initializer_list<CopyPiece> list) {
-  RectPlan plan;
-  for (const CopyPiece& piece : list) plan.pieces[plan.count++] = piece;
-  return plan;
+    RectPlan plan;
+    for (const CopyPiece& piece : list)
+        plan.pieces[plan.count++] = piece;
+    return plan;
 }
 
 // One copy whose source is the whole picture, or the same rectangle as D.
-RectPlan Whole(const FrameExtents& e, TRect d) { return Pieces({{d, {0, 0, e.W, e.H}}}); }
-RectPlan Same(TRect d) { return Pieces({{d, d}}); }
+RectPlan Whole(const FrameExtents& e, TRect d) {
+    return Pieces({{d, {0, 0, e.W, e.H}}});
+}
+RectPlan Same(TRect d) {
+    return Pieces({{d, d}});
+}
 
 // Width of the mirrored band ahead of a wipe of extent x over a side of length
 // w, as the page-turn styles use it: it grows with the wipe, holds a tenth of
 // the side and shrinks to nothing at the end.
 int PageBand(int x, int w) {
-  if (x < w / 5) return Half(x);
-  if (x + w / 5 > w) return Half(w - x);
-  return w / 10;
+    if (x < w / 5) return Half(x);
+    if (x + w / 5 > w) return Half(w - x);
+    return w / 10;
 }
 
 // clang-format off
@@ -170,13 +175,14 @@ constexpr Plan kPlans[] = {
 };
 // clang-format on
 
-static_assert(std::size(kPlans) == kLastRectStyle - kFirstRectStyle + 1, "one plan per rectangle style");
+static_assert(std::size(kPlans) == kLastRectStyle - kFirstRectStyle + 1,
+              "one plan per rectangle style");
 
-}  // namespace
+} // namespace
 
 RectPlan PlanRectStyle(int style, const FrameExtents& e) {
-  assert(style >= kFirstRectStyle && style <= kLastRectStyle);
-  return kPlans[style - kFirstRectStyle](e);
+    assert(style >= kFirstRectStyle && style <= kLastRectStyle);
+    return kPlans[style - kFirstRectStyle](e);
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -11,18 +11,18 @@
 namespace orvel {
 
 class RectUnion {
- public:
-  // Adds r; an empty rectangle adds nothing.
-  void Add(const TRect& r) {
-    if (!r.IsEmpty()) rects_.push_back(r);
-  }
-  void Add(int left, int top, int right, int bottom) { Add(TRect{left, top, right, bottom}); }
+  public:
+    // Adds r; an empty rectangle adds nothing.
+    void Add(const TRect& r) {
+        if (!r.IsEmpty()) rects_.push_back(r);
+    }
+    void Add(int left, int top, int right, int bottom) { Add(TRect{left, top, right, bottom}); }
 
-  // The union of everything added, cut to `within`.
-  Region Build(const TRect& within) const;
+    // The union of everything added, cut to `within`.
+    Region Build(const TRect& within) const;
 
- private:
-  std::vector<TRect> rects_;
+  private:
+    std::vector<TRect> rects_;
 };
 
-}  // namespace orvel
+} // namespace orvel

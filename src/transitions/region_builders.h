@@ -34,4 +34,4 @@ Region WedgeRegion(int style, const FrameExtents& e);
 // The region of any region style for one frame.
 Region StyleRegion(int style, const FrameExtents& e);
 
-}  // namespace orvel
+} // namespace orvel

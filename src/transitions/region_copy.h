@@ -10,4 +10,4 @@ namespace orvel {
 // Copies the pixels of `region` (cut to both bitmaps) from picture to screen.
 void CopyThroughRegion(Bitmap& screen, const Bitmap& picture, const Region& region);
 
-}  // namespace orvel
+} // namespace orvel

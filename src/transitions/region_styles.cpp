@@ -6,20 +6,28 @@
 namespace orvel {
 
 Region StyleRegion(int style, const FrameExtents& e) {
-  const StyleEntry& s = StyleOf(style);
-  const int A = s.xScale * e.X, B = s.yScale * e.Y, N = s.lag ? e.N : 0;
-  switch (s.family) {
-    case StyleFamily::RoundFront: return RoundFrontRegion(style, e);
-    case StyleFamily::Comb: return CombRegion(A, B, e.W, e.H, N, s.hMode, s.vMode);
+    const StyleEntry& s = StyleOf(style);
+    const int A = s.xScale * e.X, B = s.yScale * e.Y, N = s.lag ? e.N : 0;
+    switch (s.family) {
+    case StyleFamily::RoundFront:
+        return RoundFrontRegion(style, e);
+    case StyleFamily::Comb:
+        return CombRegion(A, B, e.W, e.H, N, s.hMode, s.vMode);
     case StyleFamily::CombMeet:
-      // Only where both grids have arrived.
-      return CombRegion(A, B, e.W, e.H, N, 1, 1).intersected(CombRegion(A, B, e.W, e.H, N, 2, 2));
-    case StyleFamily::Ragged: return RaggedRegion(A, B, e.W, e.H, s.hMode, s.vMode);
-    case StyleFamily::Wedge: return WedgeRegion(style, e);
-    case StyleFamily::Sparkle: return SparkleRegion(A, B, e.W, e.H, s.hMode, s.vMode);
-    case StyleFamily::Dissolve: return DissolveRegion(e.W, e.H, e.p);
-    default: assert(false && "not a region style"); return {};
-  }
+        // Only where both grids have arrived.
+        return CombRegion(A, B, e.W, e.H, N, 1, 1).intersected(CombRegion(A, B, e.W, e.H, N, 2, 2));
+    case StyleFamily::Ragged:
+        return RaggedRegion(A, B, e.W, e.H, s.hMode, s.vMode);
+    case StyleFamily::Wedge:
+        return WedgeRegion(style, e);
+    case StyleFamily::Sparkle:
+        return SparkleRegion(A, B, e.W, e.H, s.hMode, s.vMode);
+    case StyleFamily::Dissolve:
+        return DissolveRegion(e.W, e.H, e.p);
+    default:
+        assert(false && "not a region style");
+        return {};
+    }
 }
 
-}  // namespace orvel
+} // namespace orvel

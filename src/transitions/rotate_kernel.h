@@ -11,11 +11,11 @@
 namespace orvel {
 
 struct RotateTarget {
-  std::uint8_t* screen;          // frame rows, three bytes a pixel
-  std::ptrdiff_t screenStride;
-  const std::uint8_t* picture;  // incoming picture, same size
-  std::ptrdiff_t pictureStride;
-  int width, height;
+    std::uint8_t* screen; // frame rows, three bytes a pixel
+    std::ptrdiff_t screenStride;
+    const std::uint8_t* picture; // incoming picture, same size
+    std::ptrdiff_t pictureStride;
+    int width, height;
 };
 
 // The formula as written, pixel by pixel; the reference for the fast path.
@@ -27,4 +27,4 @@ void RotateDirect(const RotateTarget& t, int cx, int cy, double theta);
 // branch-free rounding. Angles outside [0, pi/2] take the direct path.
 void Rotate(const RotateTarget& t, int cx, int cy, double theta);
 
-}  // namespace orvel
+} // namespace orvel

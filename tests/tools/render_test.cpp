@@ -20,145 +20,156 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RenderRun {
-  int status = -1;
-  std::string err;
+    int status = -1;
+    std::string err;
 };
 
 class Render : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvel-render-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvel-render-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  RenderRun Run(const std::vector<std::string>& args) const {
-    std::string command = "'" ORVEL_BINARY_DIR "/orvel-render'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " 2>'" + Path("stderr") + "' >/dev/null";
-    RenderRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(Path("stderr"));
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
-  }
+    RenderRun Run(const std::vector<std::string>& args) const {
+        std::string command = "'" ORVEL_BINARY_DIR "/orvel-render'";
+        for (const std::string& arg : args)
+            command += " '" + arg + "'";
+        command += " 2>'" + Path("stderr") + "' >/dev/null";
+        RenderRun run;
+        const int status = std::system(command.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(Path("stderr"));
+        run.err.assign(std::istreambuf_iterator<char>(in), {});
+        return run;
+    }
 
-  // A binary PPM of w by h whose bytes follow `seed`.
-  Bitmap WritePpm(const std::string& name, int w, int h, int seed) const {
-    Bitmap b(w, h);
-    std::ofstream out(Path(name), std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const TColor c = rgb(std::uint8_t(x * seed), std::uint8_t(y * 7 + seed), std::uint8_t(x + y));
-        b.setPixel(x, y, c);
-        out.put(char(redOf(c))).put(char(greenOf(c))).put(char(blueOf(c)));
-      }
-    return b;
-  }
+    // A binary PPM of w by h whose bytes follow `seed`.
+    Bitmap WritePpm(const std::string& name, int w, int h, int seed) const {
+        Bitmap b(w, h);
+        std::ofstream out(Path(name), std::ios::binary);
+        out << "P6\n" << w << " " << h << "\n255\n";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const TColor c =
+                    rgb(std::uint8_t(x * seed), std::uint8_t(y * 7 + seed), std::uint8_t(x + y));
+                b.setPixel(x, y, c);
+                out.put(char(redOf(c))).put(char(greenOf(c))).put(char(blueOf(c)));
+            }
+        return b;
+    }
 
-  Bitmap ReadPpm(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    Bitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int r = in.get(), g = in.get(), bl = in.get();
-        b.setPixel(x, y, rgb(std::uint8_t(r), std::uint8_t(g), std::uint8_t(bl)));
-      }
-    return b;
-  }
+    Bitmap ReadPpm(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxval = 0;
+        in >> magic >> w >> h >> maxval;
+        in.get();
+        Bitmap b(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int r = in.get(), g = in.get(), bl = in.get();
+                b.setPixel(x, y, rgb(std::uint8_t(r), std::uint8_t(g), std::uint8_t(bl)));
+            }
+        return b;
+    }
 
-  fs::path dir_;
+    fs::path dir_;
 };
 
 TEST_F(Render, FrameIsTheComponentsFrameWithTheSeedSetBeforeIt) {
-  const Bitmap from = WritePpm("from.ppm", 37, 23, 3), to = WritePpm("to.ppm", 37, 23, 11);
-  for (int style : {14, 101, 127}) {
-    SCOPED_TRACE(style);
-    const RenderRun run = Run({"frame", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--style",
-                               std::to_string(style), "--progress", "45", "--step", "6", "--seed", "77", "--out",
-                               Path("frame.ppm")});
-    ASSERT_EQ(run.status, 0) << run.err;
-    TFrameStage stage;
-    stage.SetStyle(TShowStyle(style));
-    stage.SetStep(6);
-    stage.Stage(from, to);
-    SetRandSeed(77);
-    EXPECT_TRUE(ReadPpm("frame.ppm") == stage.DrawAt(45));
-  }
+    const Bitmap from = WritePpm("from.ppm", 37, 23, 3), to = WritePpm("to.ppm", 37, 23, 11);
+    for (int style : {14, 101, 127}) {
+        SCOPED_TRACE(style);
+        const RenderRun run = Run({"frame", "--from", Path("from.ppm"), "--to", Path("to.ppm"),
+                                   "--style", std::to_string(style), "--progress", "45", "--step",
+                                   "6", "--seed", "77", "--out", Path("frame.ppm")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        TFrameStage stage;
+        stage.SetStyle(TShowStyle(style));
+        stage.SetStep(6);
+        stage.Stage(from, to);
+        SetRandSeed(77);
+        EXPECT_TRUE(ReadPpm("frame.ppm") == stage.DrawAt(45));
+    }
 }
 
 TEST_F(Render, SequenceWritesOneFilePerStep) {
-  WritePpm("from.ppm", 20, 10, 3);
-  WritePpm("to.ppm", 20, 10, 11);
-  struct Case {
-    std::vector<std::string> extra;
-    int files;
-  };
-  const Case cases[] = {
-      {{"--style", "60", "--step", "10"}, 11},               // 0, 10, ..., 100
-      {{"--style", "60", "--step", "6", "--reverse"}, 18},   // 100, 94, ..., 4, 0
-      {{"--style", "0"}, 1},                                 // jumps to the end at once
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(Path("seq"));
-    fs::create_directory(Path("seq"));
-    std::vector<std::string> args = {"sequence", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--out",
-                                     Path("seq/f.ppm")};
-    args.insert(args.end(), c.extra.begin(), c.extra.end());
-    ASSERT_EQ(Run(args).status, 0);
-    const auto count = std::distance(fs::directory_iterator(Path("seq")), fs::directory_iterator());
-    EXPECT_EQ(count, c.files) << c.extra[1];
-    EXPECT_TRUE(fs::exists(Path("seq/f-000.ppm")));
-  }
+    WritePpm("from.ppm", 20, 10, 3);
+    WritePpm("to.ppm", 20, 10, 11);
+    struct Case {
+        std::vector<std::string> extra;
+        int files;
+    };
+    const Case cases[] = {
+        {{"--style", "60", "--step", "10"}, 11},             // 0, 10, ..., 100
+        {{"--style", "60", "--step", "6", "--reverse"}, 18}, // 100, 94, ..., 4, 0
+        {{"--style", "0"}, 1},                               // jumps to the end at once
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Path("seq"));
+        fs::create_directory(Path("seq"));
+        std::vector<std::string> args = {"sequence",     "--from", Path("from.ppm"), "--to",
+                                         Path("to.ppm"), "--out",  Path("seq/f.ppm")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(Run(args).status, 0);
+        const auto count =
+            std::distance(fs::directory_iterator(Path("seq")), fs::directory_iterator());
+        EXPECT_EQ(count, c.files) << c.extra[1];
+        EXPECT_TRUE(fs::exists(Path("seq/f-000.ppm")));
+    }
 }
 
 TEST_F(Render, SheetHoldsAllStylesInLabelledCells) {
-  WritePpm("from.ppm", 40, 20, 3);
-  WritePpm("to.ppm", 40, 20, 11);
-  ASSERT_EQ(Run({"sheet", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--progress", "50", "--cell", "40",
-                 "--out", Path("sheet.ppm")})
-                .status,
-            0);
-  const Bitmap sheet = ReadPpm("sheet.ppm");
-  // 16 columns and 8 rows of 40 by 20 cells under 16-pixel labels, 4 pixels apart.
-  EXPECT_EQ(sheet.width(), 4 + 16 * 44);
-  EXPECT_EQ(sheet.height(), 4 + 8 * (16 + 20 + 4));
+    WritePpm("from.ppm", 40, 20, 3);
+    WritePpm("to.ppm", 40, 20, 11);
+    ASSERT_EQ(Run({"sheet", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--progress", "50",
+                   "--cell", "40", "--out", Path("sheet.ppm")})
+                  .status,
+              0);
+    const Bitmap sheet = ReadPpm("sheet.ppm");
+    // 16 columns and 8 rows of 40 by 20 cells under 16-pixel labels, 4 pixels apart.
+    EXPECT_EQ(sheet.width(), 4 + 16 * 44);
+    EXPECT_EQ(sheet.height(), 4 + 8 * (16 + 20 + 4));
 }
 
 TEST_F(Render, BadInputEndsWithStatusTwoAndOneLine) {
-  WritePpm("from.ppm", 20, 10, 3);
-  WritePpm("to.ppm", 20, 10, 11);
-  WritePpm("small.ppm", 10, 10, 5);
-  std::ofstream(Path("junk.ppm")) << "P3 not binary";
-  const std::string from = Path("from.ppm"), to = Path("to.ppm");
-  const std::vector<std::vector<std::string>> cases = {
-      {"frame", "--from", from, "--to", Path("small.ppm"), "--style", "1", "--progress", "5", "--out", Path("o.ppm")},
-      {"frame", "--from", Path("missing.ppm"), "--to", to, "--style", "1", "--progress", "5", "--out", Path("o.ppm")},
-      {"frame", "--from", Path("junk.ppm"), "--to", to, "--style", "1", "--progress", "5", "--out", Path("o.ppm")},
-      {"frame", "--from", from, "--to", to, "--style", "128", "--progress", "5", "--out", Path("o.ppm")},
-      {"frame", "--from", from, "--to", to, "--style", "x", "--progress", "5", "--out", Path("o.ppm")},
-      {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "101", "--out", Path("o.ppm")},
-      {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "5", "--out", Path("o.gif")},
-      {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "5"},
-      {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "5", "--colour", "red", "--out", Path("o.ppm")},
-      {"slideshow"},
-  };
-  for (const auto& args : cases) {
-    const RenderRun run = Run(args);
-    EXPECT_EQ(run.status, 2) << args[args.size() > 5 ? 5 : 0];
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  }
-  EXPECT_FALSE(fs::exists(Path("o.ppm")));
+    WritePpm("from.ppm", 20, 10, 3);
+    WritePpm("to.ppm", 20, 10, 11);
+    WritePpm("small.ppm", 10, 10, 5);
+    std::ofstream(Path("junk.ppm")) << "P3 not binary";
+    const std::string from = Path("from.ppm"), to = Path("to.ppm");
+    const std::vector<std::vector<std::string>> cases = {
+        {"frame", "--from", from, "--to", Path("small.ppm"), "--style", "1", "--progress", "5",
+         "--out", Path("o.ppm")},
+        {"frame", "--from", Path("missing.ppm"), "--to", to, "--style", "1", "--progress", "5",
+         "--out", Path("o.ppm")},
+        {"frame", "--from", Path("junk.ppm"), "--to", to, "--style", "1", "--progress", "5",
+         "--out", Path("o.ppm")},
+        {"frame", "--from", from, "--to", to, "--style", "128", "--progress", "5", "--out",
+         Path("o.ppm")},
+        {"frame", "--from", from, "--to", to, "--style", "x", "--progress", "5", "--out",
+         Path("o.ppm")},
+        {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "101", "--out",
+         Path("o.ppm")},
+        {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "5", "--out",
+         Path("o.gif")},
+        {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "5"},
+        {"frame", "--from", from, "--to", to, "--style", "1", "--progress", "5", "--colour", "red",
+         "--out", Path("o.ppm")},
+        {"slideshow"},
+    };
+    for (const auto& args : cases) {
+        const RenderRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[args.size() > 5 ? 5 : 0];
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("o.ppm")));
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -13,39 +13,44 @@ namespace orvel {
 namespace {
 
 void NaiveCopy(Bitmap& dst, const Bitmap& src, const CopyPiece& piece) {
-  const TRect d = piece.D.Normalized();
-  TRect s = piece.S;
-  if (piece.mirrorX || piece.mirrorY) s = Intersect(s, src.bounds());
-  const long long dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-  for (int y = std::max(d.Top, 0); y < std::min<int>(d.Bottom, dst.height()); ++y)
-    for (int x = std::max(d.Left, 0); x < std::min<int>(d.Right, dst.width()); ++x) {
-      long long i = x - d.Left, j = y - d.Top;
-      if (piece.mirrorX) i = dw - 1 - i;
-      if (piece.mirrorY) j = dh - 1 - j;
-      const int sx = s.Left + int((2 * i + 1) * sw / (2 * dw)), sy = s.Top + int((2 * j + 1) * sh / (2 * dh));
-      if (sx >= 0 && sx < src.width() && sy >= 0 && sy < src.height()) dst.setPixel(x, y, src.pixel(sx, sy));
-    }
+    const TRect d = piece.D.Normalized();
+    TRect s = piece.S;
+    if (piece.mirrorX || piece.mirrorY) s = Intersect(s, src.bounds());
+    const long long dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    for (int y = std::max(d.Top, 0); y < std::min<int>(d.Bottom, dst.height()); ++y)
+        for (int x = std::max(d.Left, 0); x < std::min<int>(d.Right, dst.width()); ++x) {
+            long long i = x - d.Left, j = y - d.Top;
+            if (piece.mirrorX) i = dw - 1 - i;
+            if (piece.mirrorY) j = dh - 1 - j;
+            const int sx = s.Left + int((2 * i + 1) * sw / (2 * dw)),
+                      sy = s.Top + int((2 * j + 1) * sh / (2 * dh));
+            if (sx >= 0 && sx < src.width() && sy >= 0 && sy < src.height())
+                dst.setPixel(x, y, src.pixel(sx, sy));
+        }
 }
 
 TEST(StyleRectPixels, FramesEqualPixelByPixelCopies) {
-  struct Size {
-    int w, h;
-  };
-  for (const Size size : {Size{96, 40}, Size{37, 61}, Size{64, 64}}) {
-    const Bitmap snapshot = test::SnapshotPicture(size.w, size.h), picture = test::IncomingPicture(size.w, size.h);
-    TFrameStage stage;
-    stage.Stage(snapshot, picture);
-    for (int style = kFirstRectStyle; style <= kLastRectStyle; ++style)
-      for (int p : {1, 13, 37, 50, 73, 99}) {
-        stage.SetStyle(TShowStyle(style));
-        const RectPlan plan = PlanRectStyle(style, ComputeExtents(size.w, size.h, p, 4));
-        Bitmap expected = snapshot;
-        for (int i = 0; i < plan.count; ++i) NaiveCopy(expected, picture, plan.pieces[i]);
-        ASSERT_TRUE(stage.DrawAt(p) == expected) << size.w << "x" << size.h << " style " << style << " p " << p;
-      }
-  }
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{96, 40}, Size{37, 61}, Size{64, 64}}) {
+        const Bitmap snapshot = test::SnapshotPicture(size.w, size.h),
+                     picture = test::IncomingPicture(size.w, size.h);
+        TFrameStage stage;
+        stage.Stage(snapshot, picture);
+        for (int style = kFirstRectStyle; style <= kLastRectStyle; ++style)
+            for (int p : {1, 13, 37, 50, 73, 99}) {
+                stage.SetStyle(TShowStyle(style));
+                const RectPlan plan = PlanRectStyle(style, ComputeExtents(size.w, size.h, p, 4));
+                Bitmap expected = snapshot;
+                for (int i = 0; i < plan.count; ++i)
+                    NaiveCopy(expected, picture, plan.pieces[i]);
+                ASSERT_TRUE(stage.DrawAt(p) == expected)
+                    << size.w << "x" << size.h << " style " << style << " p " << p;
+            }
+    }
 }
 
-}  // namespace
-}  // namespace orvel
+} // namespace
+} // namespace orvel

@@ -9,8 +9,8 @@
 namespace orvel::render {
 namespace {
 
-constexpr int kGap = 4;         // between cells and around the sheet
-constexpr int kScale = 2;       // pixels per font dot
+constexpr int kGap = 4;   // between cells and around the sheet
+constexpr int kScale = 2; // pixels per font dot
 constexpr int kLabelHeight = 5 * kScale + 6;
 constexpr TColor kSheet = rgb(32, 32, 36), kLabel = rgb(64, 64, 72), kInk = rgb(240, 240, 240);
 
@@ -21,31 +21,33 @@ constexpr unsigned char kDigits[10][5] = {
 };
 
 void DrawNumber(Bitmap& sheet, int x, int y, int number) {
-  for (char c : std::to_string(number)) {
-    const unsigned char* rows = kDigits[c - '0'];
-    for (int r = 0; r < 5; ++r)
-      for (int b = 0; b < 3; ++b)
-        if (rows[r] & (4 >> b)) fillRect(sheet, Bounds(x + b * kScale, y + r * kScale, kScale, kScale), kInk);
-    x += 4 * kScale;
-  }
+    for (char c : std::to_string(number)) {
+        const unsigned char* rows = kDigits[c - '0'];
+        for (int r = 0; r < 5; ++r)
+            for (int b = 0; b < 3; ++b)
+                if (rows[r] & (4 >> b))
+                    fillRect(sheet, Bounds(x + b * kScale, y + r * kScale, kScale, kScale), kInk);
+        x += 4 * kScale;
+    }
 }
 
-}  // namespace
+} // namespace
 
 Bitmap ContactSheet(const std::vector<Bitmap>& frames, int columns, int cellWidth) {
-  if (frames.empty()) return {};
-  const Bitmap& first = frames.front();
-  const int cellHeight = std::max(1, MulDiv(cellWidth, first.height(), first.width()));
-  const int rows = (int(frames.size()) + columns - 1) / columns;
-  const int pitchX = cellWidth + kGap, pitchY = kLabelHeight + cellHeight + kGap;
-  Bitmap sheet(kGap + columns * pitchX, kGap + rows * pitchY, kSheet);
-  for (int i = 0; i < int(frames.size()); ++i) {
-    const int x = kGap + (i % columns) * pitchX, y = kGap + (i / columns) * pitchY;
-    fillRect(sheet, Bounds(x, y, cellWidth, kLabelHeight), kLabel);
-    DrawNumber(sheet, x + 3, y + 3, i);
-    stretchCopy(sheet, Bounds(x, y + kLabelHeight, cellWidth, cellHeight), frames[i], frames[i].bounds());
-  }
-  return sheet;
+    if (frames.empty()) return {};
+    const Bitmap& first = frames.front();
+    const int cellHeight = std::max(1, MulDiv(cellWidth, first.height(), first.width()));
+    const int rows = (int(frames.size()) + columns - 1) / columns;
+    const int pitchX = cellWidth + kGap, pitchY = kLabelHeight + cellHeight + kGap;
+    Bitmap sheet(kGap + columns * pitchX, kGap + rows * pitchY, kSheet);
+    for (int i = 0; i < int(frames.size()); ++i) {
+        const int x = kGap + (i % columns) * pitchX, y = kGap + (i / columns) * pitchY;
+        fillRect(sheet, Bounds(x, y, cellWidth, kLabelHeight), kLabel);
+        DrawNumber(sheet, x + 3, y + 3, i);
+        stretchCopy(sheet, Bounds(x, y + kLabelHeight, cellWidth, cellHeight), frames[i],
+                    frames[i].bounds());
+    }
+    return sheet;
 }
 
-}  // namespace orvel::render
+} // namespace orvel::render

@@ -12,4 +12,4 @@ namespace orvel::render {
 // keeping its aspect; rows hold `columns` cells.
 Bitmap ContactSheet(const std::vector<Bitmap>& frames, int columns, int cellWidth);
 
-}  // namespace orvel::render
+} // namespace orvel::render

@@ -35,152 +35,158 @@ using orvel::TFrameStage;
 using namespace orvel::render;
 
 struct BadInput {
-  std::string message;
+    std::string message;
 };
 
 class Options {
- public:
-  Options(int argc, char** argv, const std::vector<std::string>& flags) {
-    for (int i = 2; i < argc; ++i) {
-      const std::string name = argv[i];
-      if (name == "--reverse") {
-        values_[name] = "1";
-        continue;
-      }
-      bool known = false;
-      for (const std::string& f : flags) known |= f == name;
-      if (!known) throw BadInput{"unknown option " + name};
-      if (i + 1 >= argc) throw BadInput{name + " needs a value"};
-      values_[name] = argv[++i];
+  public:
+    Options(int argc, char** argv, const std::vector<std::string>& flags) {
+        for (int i = 2; i < argc; ++i) {
+            const std::string name = argv[i];
+            if (name == "--reverse") {
+                values_[name] = "1";
+                continue;
+            }
+            bool known = false;
+            for (const std::string& f : flags)
+                known |= f == name;
+            if (!known) throw BadInput{"unknown option " + name};
+            if (i + 1 >= argc) throw BadInput{name + " needs a value"};
+            values_[name] = argv[++i];
+        }
     }
-  }
-  bool Has(const std::string& name) const { return values_.count(name) > 0; }
-  std::string Text(const std::string& name) const {
-    const auto found = values_.find(name);
-    if (found == values_.end()) throw BadInput{"missing " + name};
-    return found->second;
-  }
-  long long Number(const std::string& name, long long lo, long long hi, std::optional<long long> fallback = {}) const {
-    if (!Has(name) && fallback) return *fallback;
-    const std::string text = Text(name);
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
-      throw BadInput{name + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi)};
-    return v;
-  }
+    bool Has(const std::string& name) const { return values_.count(name) > 0; }
+    std::string Text(const std::string& name) const {
+        const auto found = values_.find(name);
+        if (found == values_.end()) throw BadInput{"missing " + name};
+        return found->second;
+    }
+    long long Number(const std::string& name, long long lo, long long hi,
+                     std::optional<long long> fallback = {}) const {
+        if (!Has(name) && fallback) return *fallback;
+        const std::string text = Text(name);
+        long long v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
+            throw BadInput{name + " must be a whole number from " + std::to_string(lo) + " to " +
+                           std::to_string(hi)};
+        return v;
+    }
 
- private:
-  std::map<std::string, std::string> values_;
+  private:
+    std::map<std::string, std::string> values_;
 };
 
 Bitmap Read(const std::string& path) {
-  std::string error;
-  std::optional<Bitmap> b = ReadPicture(path, error);
-  if (!b) throw BadInput{error};
-  return std::move(*b);
+    std::string error;
+    std::optional<Bitmap> b = ReadPicture(path, error);
+    if (!b) throw BadInput{error};
+    return std::move(*b);
 }
 
 void Write(const Bitmap& b, const std::string& path) {
-  std::string error;
-  if (!WritePicture(b, path, error)) throw BadInput{error};
+    std::string error;
+    if (!WritePicture(b, path, error)) throw BadInput{error};
 }
 
 // The two pictures of a transition, staged on a component.
 struct Transition {
-  Bitmap snapshot, picture;
-  TFrameStage stage;
-  std::uint32_t seed;
+    Bitmap snapshot, picture;
+    TFrameStage stage;
+    std::uint32_t seed;
 
-  explicit Transition(const Options& o)
-      : snapshot(Read(o.Text("--from"))), picture(Read(o.Text("--to"))), seed(std::uint32_t(o.Number("--seed", 0, 4294967295LL, 1))) {
-    if (snapshot.width() != picture.width() || snapshot.height() != picture.height())
-      throw BadInput{"the pictures differ in size: " + std::to_string(snapshot.width()) + "x" +
-                     std::to_string(snapshot.height()) + " and " + std::to_string(picture.width()) + "x" +
-                     std::to_string(picture.height())};
-    stage.SetStep(int(o.Number("--step", 1, 100, 4)));
-    stage.Stage(snapshot, picture);
-  }
-  const Bitmap& Draw(int style, int p) {
-    stage.SetStyle(orvel::TShowStyle(style));
-    return stage.DrawAt(p);
-  }
+    explicit Transition(const Options& o)
+        : snapshot(Read(o.Text("--from"))), picture(Read(o.Text("--to"))),
+          seed(std::uint32_t(o.Number("--seed", 0, 4294967295LL, 1))) {
+        if (snapshot.width() != picture.width() || snapshot.height() != picture.height())
+            throw BadInput{"the pictures differ in size: " + std::to_string(snapshot.width()) +
+                           "x" + std::to_string(snapshot.height()) + " and " +
+                           std::to_string(picture.width()) + "x" +
+                           std::to_string(picture.height())};
+        stage.SetStep(int(o.Number("--step", 1, 100, 4)));
+        stage.Stage(snapshot, picture);
+    }
+    const Bitmap& Draw(int style, int p) {
+        stage.SetStyle(orvel::TShowStyle(style));
+        return stage.DrawAt(p);
+    }
 };
 
 constexpr long long kLastStyle = orvel::kStyleCount - 1;
 
 void Frame(const Options& o) {
-  const int style = int(o.Number("--style", 0, kLastStyle));
-  const int p = int(o.Number("--progress", 0, 100));
-  const std::string out = o.Text("--out");
-  Transition t(o);
-  orvel::SetRandSeed(t.seed);
-  Write(t.Draw(style, p), out);
+    const int style = int(o.Number("--style", 0, kLastStyle));
+    const int p = int(o.Number("--progress", 0, 100));
+    const std::string out = o.Text("--out");
+    Transition t(o);
+    orvel::SetRandSeed(t.seed);
+    Write(t.Draw(style, p), out);
 }
 
 void Sheet(const Options& o) {
-  const int p = int(o.Number("--progress", 0, 100));
-  const int columns = int(o.Number("--columns", 1, 128, 16));
-  const int cell = int(o.Number("--cell", 8, 4096, 160));
-  const std::string out = o.Text("--out");
-  Transition t(o);
-  std::vector<Bitmap> frames;
-  for (int style = 0; style <= kLastStyle; ++style) {
-    orvel::SetRandSeed(t.seed);
-    frames.push_back(t.Draw(style, p));
-  }
-  Write(ContactSheet(frames, columns, cell), out);
+    const int p = int(o.Number("--progress", 0, 100));
+    const int columns = int(o.Number("--columns", 1, 128, 16));
+    const int cell = int(o.Number("--cell", 8, 4096, 160));
+    const std::string out = o.Text("--out");
+    Transition t(o);
+    std::vector<Bitmap> frames;
+    for (int style = 0; style <= kLastStyle; ++style) {
+        orvel::SetRandSeed(t.seed);
+        frames.push_back(t.Draw(style, p));
+    }
+    Write(ContactSheet(frames, columns, cell), out);
 }
 
 std::string Numbered(const std::string& path, int n) {
-  const std::size_t slash = path.find_last_of('/');
-  std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
-  char number[16];
-  std::snprintf(number, sizeof number, "-%03d", n);
-  return path.substr(0, dot) + number + path.substr(dot);
+    const std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", n);
+    return path.substr(0, dot) + number + path.substr(dot);
 }
 
 void Sequence(const Options& o) {
-  const int style = int(o.Number("--style", 0, kLastStyle));
-  const bool reverse = o.Has("--reverse");
-  const std::string out = o.Text("--out");
-  Transition t(o);
-  t.stage.SetReverse(reverse);
-  orvel::SetRandSeed(t.seed);
-  // The start, then one frame per step until the end, as the animation steps.
-  const int step = t.stage.Step(), end = reverse ? 0 : 100;
-  int p = reverse ? 100 : 0, n = 0;
-  for (;;) {
-    Write(t.Draw(style, p), Numbered(out, n++));
-    p = t.stage.Progress();  // style 0 jumps to the end at once
-    if (p == end) break;
-    p = reverse ? std::max(p - step, 0) : std::min(p + step, 100);
-  }
-  std::printf("%d frames\n", n);
+    const int style = int(o.Number("--style", 0, kLastStyle));
+    const bool reverse = o.Has("--reverse");
+    const std::string out = o.Text("--out");
+    Transition t(o);
+    t.stage.SetReverse(reverse);
+    orvel::SetRandSeed(t.seed);
+    // The start, then one frame per step until the end, as the animation steps.
+    const int step = t.stage.Step(), end = reverse ? 0 : 100;
+    int p = reverse ? 100 : 0, n = 0;
+    for (;;) {
+        Write(t.Draw(style, p), Numbered(out, n++));
+        p = t.stage.Progress(); // style 0 jumps to the end at once
+        if (p == end) break;
+        p = reverse ? std::max(p - step, 0) : std::min(p + step, 100);
+    }
+    std::printf("%d frames\n", n);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  try {
-    const std::vector<std::string> common = {"--from", "--to", "--step", "--seed", "--out"};
-    auto with = [&](std::vector<std::string> more) {
-      more.insert(more.end(), common.begin(), common.end());
-      return more;
-    };
-    if (command == "frame")
-      Frame(Options(argc, argv, with({"--style", "--progress"})));
-    else if (command == "sheet")
-      Sheet(Options(argc, argv, with({"--progress", "--columns", "--cell"})));
-    else if (command == "sequence")
-      Sequence(Options(argc, argv, with({"--style"})));
-    else
-      throw BadInput{"usage: orvel-render frame|sheet|sequence --from SNAPSHOT --to PICTURE ... --out FILE"};
-  } catch (const BadInput& bad) {
-    std::fprintf(stderr, "orvel-render: %s\n", bad.message.c_str());
-    return 2;
-  }
-  return 0;
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        const std::vector<std::string> common = {"--from", "--to", "--step", "--seed", "--out"};
+        auto with = [&](std::vector<std::string> more) {
+            more.insert(more.end(), common.begin(), common.end());
+            return more;
+        };
+        if (command == "frame")
+            Frame(Options(argc, argv, with({"--style", "--progress"})));
+        else if (command == "sheet")
+            Sheet(Options(argc, argv, with({"--progress", "--columns", "--cell"})));
+        else if (command == "sequence")
+            Sequence(Options(argc, argv, with({"--style"})));
+        else
+            throw BadInput{"usage: orvel-render frame|sheet|sequence --from SNAPSHOT --to PICTURE "
+                           "... --out FILE"};
+    } catch (const BadInput& bad) {
+        std::fprintf(stderr, "orvel-render: %s\n", bad.message.c_str());
+        return 2;
+    }
+    return 0;
 }

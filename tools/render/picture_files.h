@@ -16,4 +16,4 @@ std::optional<Bitmap> ReadPicture(const std::string& path, std::string& error);
 // for another extension or a failed write.
 bool WritePicture(const Bitmap& picture, const std::string& path, std::string& error);
 
-}  // namespace orvel::render
+} // namespace orvel::render
