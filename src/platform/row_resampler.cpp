@@ -17,25 +17,19 @@ bool hasShuffle() {
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     return ssse3;
 }
-
-__attribute__((target("ssse3"))) inline void shufflePiece(std::uint8_t* out, const std::uint8_t* in,
-                                                          const std::uint8_t* mask) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, order));
-}
+// Rows are only resampled where the processor has the shuffle (usable()).
+#define ORVEL_SHUFFLE_TARGET __attribute__((target("ssse3")))
 #else
 bool hasShuffle() {
     return false;
 }
-inline void shufflePiece(std::uint8_t*, const std::uint8_t*, const std::uint8_t*) {}
+#define ORVEL_SHUFFLE_TARGET
 #endif
 
 } // namespace
 
 RowResampler::RowResampler(const int* offsets, int count) : offsets_(offsets), count_(count) {
     if (!hasShuffle()) return;
-    std::size_t multi = 0;
     for (int i = 0; i < count;) {
         int lo = offsets[i], hi = offsets[i], k = 1;
         while (k < 5 && i + k < count) {
@@ -49,14 +43,14 @@ RowResampler::RowResampler(const int* offsets, int count) : offsets_(offsets), c
             for (int c = 0; c < 3; ++c)
                 piece.mask[3 * j + c] = std::uint8_t(offsets[i + j] - lo + c);
         pieces_.push_back(piece);
-        multi += k > 1;
         i += k;
     }
-    // Pieces of single pixels gain nothing over a plain gather.
-    usable_ = multi * 2 > pieces_.size();
+    // Pieces of one or two pixels gain nothing over a plain gather.
+    usable_ = std::size_t(count) >= 3 * pieces_.size();
 }
 
-void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const {
+ORVEL_SHUFFLE_TARGET void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in,
+                                              std::int64_t readable) const {
     const std::int64_t total = std::int64_t(count_) * 3;
     std::int64_t at = 0;
     int index = 0;
@@ -64,7 +58,12 @@ void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t
         // Each store writes sixteen bytes; the bytes past the piece are
         // written again by the pieces after it.
         if (at + 16 <= total && piece.source + 16 <= readable) {
-            shufflePiece(out + at, in + piece.source, piece.mask);
+#ifdef ORVEL_ROW_SHUFFLE
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + piece.source));
+            const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(piece.mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(bytes, order));
+#endif
         } else {
             for (int j = 0; j < piece.pixels; ++j)
                 std::memcpy(out + at + 3 * j, in + offsets_[index + j], 3);

@@ -16,7 +16,7 @@ class RowResampler {
     RowResampler(const int* offsets, int count);
 
     // False where the processor has no byte shuffle, or the table has no
-    // piece of more than one pixel: then the caller's own loop is as fast.
+    // pieces of three pixels on average: then the caller's own loop is as fast.
     bool usable() const { return usable_; }
 
     // Writes the count pixels to out from the source row at in, of which
