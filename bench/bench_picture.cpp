@@ -21,6 +21,7 @@
 #include "platform/control.h"
 #include "platform/raster.h"
 #include "transitions/orvelscreen.h"
+#include "../tests/support/picture_files.h"
 
 namespace {
 
@@ -39,36 +40,18 @@ double ThreadSeconds() {
 // A photograph-like test picture: smooth gradients with fine detail, so the
 // encoder produces a realistic amount of data.
 std::vector<std::uint8_t> EncodeTestJpeg() {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kPictureW;
-    info.image_height = kPictureH;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(kPictureW * 3);
-    while (info.next_scanline < info.image_height) {
-        const unsigned y = info.next_scanline;
-        for (unsigned x = 0; x < kPictureW; ++x) {
-            row[x * 3] = std::uint8_t(x / 24 + ((x * y) >> 9));
-            row[x * 3 + 1] = std::uint8_t(y / 16 + (x & 7) * 3);
-            row[x * 3 + 2] = std::uint8_t((x + y) / 40 + ((x ^ y) & 15));
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    return test::encodeJpegRows(
+        kPictureW, kPictureH, 3, JCS_RGB,
+        [&](int y) {
+            for (int x = 0; x < kPictureW; ++x) {
+                row[x * 3] = std::uint8_t(x / 24 + ((x * y) >> 9));
+                row[x * 3 + 1] = std::uint8_t(y / 16 + (x & 7) * 3);
+                row[x * 3 + 2] = std::uint8_t((x + y) / 40 + ((x ^ y) & 15));
+            }
+            return row.data();
+        },
+        90);
 }
 
 const std::string& TestJpegPath() {

@@ -18,6 +18,7 @@ struct MemoryReader {
 int readFromMemory(GifFileType* gif, GifByteType* buffer, int wanted) {
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
     const std::size_t n = std::min(std::size_t(std::max(wanted, 0)), reader->size - reader->offset);
+    if (n == 0) return 0;
     std::memcpy(buffer, reader->data + reader->offset, n);
     reader->offset += n;
     return int(n);

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <vector>
 
 namespace orvel {
 
@@ -32,17 +33,34 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const std::u
     if (setjmp(errors.escape)) return false;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-    info.out_color_space = JCS_EXT_BGR;
+    // Print-ready files are CMYK; libjpeg hands those over as CMYK only.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_calc_output_dimensions(&info);
     return true;
 }
 
-bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& out) {
+// CMYK samples to blue-green-red. Files with an Adobe marker store the
+// samples inverted (255 = no ink), as nearly all CMYK JPEGs do.
+void cmykToBgr(const JSAMPLE* in, std::uint8_t* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const unsigned c = inverted ? in[0] : 255 - in[0], m = inverted ? in[1] : 255 - in[1];
+        const unsigned y = inverted ? in[2] : 255 - in[2], k = inverted ? in[3] : 255 - in[3];
+        out[0] = std::uint8_t((y * k + 127) / 255);
+        out[1] = std::uint8_t((m * k + 127) / 255);
+        out[2] = std::uint8_t((c * k + 127) / 255);
+    }
+}
+
+// cmykRow: a buffer of width x 4 samples for CMYK files, else nullptr.
+bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& out, JSAMPLE* cmykRow) {
     if (setjmp(errors.escape)) return false;
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.row(int(info.output_scanline));
+        const int y = int(info.output_scanline);
+        JSAMPROW row = cmykRow ? cmykRow : out.row(y);
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmykRow) cmykToBgr(cmykRow, out.row(y), out.width(), info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -70,7 +88,9 @@ LoadError TJPEGImage::loadFromMemory(const std::uint8_t* data, std::size_t size)
     // The declared size is checked before anything large is allocated.
     if (!pictureSizeAllowed(width, height)) return LoadError::TooLarge;
     Bitmap picture = Bitmap::uninitialized(int(width), int(height));
-    if (!readRows(info, errors, picture)) return LoadError::Corrupt;
+    std::vector<JSAMPLE> cmykRow(info.out_color_space == JCS_CMYK ? std::size_t(width) * 4 : 0);
+    if (!readRows(info, errors, picture, cmykRow.empty() ? nullptr : cmykRow.data()))
+        return LoadError::Corrupt;
     bitmap_ = std::move(picture);
     return LoadError::None;
 }

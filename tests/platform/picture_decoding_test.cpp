@@ -5,6 +5,7 @@
 #include "support/picture_files.h"
 
 #include <SDL.h>
+#include <array>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,24 @@ TEST_F(PictureDecoding, JpegDecodesToBgrRows) {
     EXPECT_NEAR(redOf(c), 200, 4);
     EXPECT_NEAR(greenOf(c), 40, 4);
     EXPECT_NEAR(blueOf(c), 10, 4);
+}
+
+// A CMYK JPEG with an Adobe marker (samples stored inverted), every pixel
+// holding the given samples.
+Bytes encodeCmykJpeg(int w, int h, std::array<std::uint8_t, 4> cmyk) {
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), cmyk.begin(), cmyk.end());
+    return test::encodeJpegRows(w, h, 4, JCS_CMYK, [&](int) { return row.data(); });
+}
+
+TEST_F(PictureDecoding, CmykJpegBecomesBgr) {
+    TJPEGImage jpeg;
+    const Bytes file = encodeCmykJpeg(16, 8, {255, 0, 0, 255}); // no magenta, yellow or black
+    ASSERT_EQ(jpeg.loadFromMemory(file.data(), file.size()), LoadError::None);
+    const TColor c = jpeg.bitmap().pixel(3, 3);
+    EXPECT_NEAR(redOf(c), 255, 4);
+    EXPECT_NEAR(greenOf(c), 0, 4);
+    EXPECT_NEAR(blueOf(c), 0, 4);
 }
 
 TEST_F(PictureDecoding, GifTakesTheFirstImageOnItsLogicalScreen) {

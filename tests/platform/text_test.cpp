@@ -6,8 +6,9 @@ namespace orvel {
 namespace {
 
 TEST(Text, AMissingFaceNameResolvesToSomeFace) {
-    EXPECT_FALSE(TtfTextRenderer::matchFontFile("MS Sans Serif", false, false).empty());
-    EXPECT_FALSE(TtfTextRenderer::matchFontFile("No Such Face 123", true, true).empty());
+    const TtfTextRenderer text;
+    EXPECT_FALSE(text.matchFontFile("MS Sans Serif", false, false).empty());
+    EXPECT_FALSE(text.matchFontFile("No Such Face 123", true, true).empty());
 }
 
 TEST(Text, DrawsInsideItsMeasuredBoxOnATransparentBackground) {

@@ -50,7 +50,11 @@ inline Bitmap gradient(int w, int h) {
     return b;
 }
 
-inline Bytes encodeJpeg(const Bitmap& b, int quality = 95) {
+// Encodes height rows of width x components samples in colour space space;
+// row(y) returns a pointer to row y's samples.
+template <class Row>
+Bytes encodeJpegRows(int width, int height, int components, J_COLOR_SPACE space, Row&& row,
+                     int quality = 95) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -58,22 +62,27 @@ inline Bytes encodeJpeg(const Bitmap& b, int quality = 95) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(b.width());
-    info.image_height = JDIMENSION(b.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(b.row(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
+        JSAMPROW r = const_cast<JSAMPROW>(row(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &r, 1);
     }
     jpeg_finish_compress(&info);
     Bytes out(buffer, buffer + size);
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+inline Bytes encodeJpeg(const Bitmap& b, int quality = 95) {
+    return encodeJpegRows(b.width(), b.height(), 3, JCS_EXT_BGR, [&](int y) { return b.row(y); },
+                          quality);
 }
 
 // Rewrites the frame header's declared size of a baseline JPEG.

@@ -144,7 +144,8 @@ TEST_F(OrvelscreenDisplay, InvalidationMapsFramePixelsToTheParent) {
 
 TEST_F(OrvelscreenDisplay, TiledBackgroundRepeatsFromTheTopLeftAndClipsTheLastTiles) {
     screen.SetBounds(0, 0, 100, 100);
-    screen.SetBgPicture(new TPicture(pictureOf(test::gradient(30, 30))));
+    const TPicture bg = pictureOf(test::gradient(30, 30));
+    screen.SetBgPicture(&bg);
     paint();
     const Bitmap tile = test::gradient(30, 30);
     for (int y = 0; y < 100; y += 7)
@@ -180,7 +181,8 @@ TEST_F(OrvelscreenDisplay, PaintComposesBackgroundModesUnderTheFrame) {
         Bitmap tile(c.bgW, c.bgH);
         stretchCopy(tile, tile.bounds(), bg, bg.bounds());
         s.SetBgMode(c.mode);
-        s.SetBgPicture(new TPicture(pictureOf(tile)));
+        const TPicture bg = pictureOf(tile);
+        s.SetBgPicture(&bg);
         s.SetStretch(c.stretch);
         s.SetStretchFine(c.fine);
         s.SetCenter(c.center);

@@ -19,17 +19,18 @@ struct Match {
     bool italic = false;
 };
 
-Match matchFont(const std::string& name, bool bold, bool italic) {
+Match matchFont(FcConfig* config, const std::string& name, bool bold, bool italic) {
     Match result;
+    if (!config) return result;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
     if (!pattern) return result;
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+    FcPattern* match = FcFontMatch(config, pattern, &res);
     FcPatternDestroy(pattern);
     if (!match) return result;
     FcChar8* file = nullptr;
@@ -49,15 +50,18 @@ SDL_Color sdlColour(TColor c) { return {redOf(c), greenOf(c), blueOf(c), 255}; }
 
 } // namespace
 
-TtfTextRenderer::TtfTextRenderer() { ready_ = TTF_WasInit() > 0 || TTF_Init() == 0; }
+TtfTextRenderer::TtfTextRenderer() : config_(FcInitLoadConfigAndFonts()) {
+    ready_ = config_ && (TTF_WasInit() > 0 || TTF_Init() == 0);
+}
 
 TtfTextRenderer::~TtfTextRenderer() {
     for (auto& entry : fonts_)
         if (entry.second) TTF_CloseFont(entry.second);
+    if (config_) FcConfigDestroy(config_);
 }
 
-std::string TtfTextRenderer::matchFontFile(const std::string& name, bool bold, bool italic) {
-    return matchFont(name, bold, italic).file;
+std::string TtfTextRenderer::matchFontFile(const std::string& name, bool bold, bool italic) const {
+    return matchFont(config_, name, bold, italic).file;
 }
 
 TTF_Font* TtfTextRenderer::open(const TFont& font) {
@@ -68,7 +72,7 @@ TTF_Font* TtfTextRenderer::open(const TFont& font) {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* ttf = nullptr;
-    const Match match = matchFont(font.Name, font.Bold, font.Italic);
+    const Match match = matchFont(config_, font.Name, font.Bold, font.Italic);
     if (!match.file.empty())
         ttf = TTF_OpenFontIndexDPI(match.file.c_str(), points, match.index, 96, 96);
     if (ttf) {

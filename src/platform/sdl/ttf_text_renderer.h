@@ -8,6 +8,7 @@
 #include <tuple>
 
 typedef struct _TTF_Font TTF_Font;
+typedef struct _FcConfig FcConfig;
 
 namespace orvel {
 
@@ -25,12 +26,15 @@ public:
     void draw(Bitmap& dst, int x, int y, const TFont& font, std::string_view text) override;
 
     // The font file fontconfig picks for a face name and style ("" when none).
-    static std::string matchFontFile(const std::string& name, bool bold, bool italic);
+    std::string matchFontFile(const std::string& name, bool bold, bool italic) const;
 
 private:
     TTF_Font* open(const TFont& font);
 
     bool ready_ = false;
+    // A configuration of our own, released with the renderer: the library's
+    // implicit global one is never given back.
+    FcConfig* config_ = nullptr;
     std::map<std::tuple<std::string, int, bool, bool, bool, bool>, TTF_Font*> fonts_;
 };
 
