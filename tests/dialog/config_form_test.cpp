@@ -13,6 +13,7 @@
 #include <FL/Fl_Text_Display.H>
 #undef Button1
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -63,6 +64,14 @@ class ConfigFormTest : public ::testing::Test {
         Fl::check();
     }
 
+    // The memo's text; the buffer hands out a copy of its own.
+    std::string MemoText() const {
+        char* text = Form->Memo1->buffer()->text();
+        std::string copy = text;
+        free(text);
+        return copy;
+    }
+
     // A click on a check box or radio button, as the user makes it.
     static void Click(FlatCheck* check) {
         if (check->type() == FL_RADIO_BUTTON)
@@ -100,7 +109,7 @@ TEST_F(ConfigFormTest, ShowFillsTheControlsFromTheRecord) {
     EXPECT_EQ(Form->TitlePanel->Caption(), "Example Saver");
     EXPECT_EQ(Form->AuthorLabel->Text(), "Orvel Saver");
     EXPECT_EQ(Form->WebsiteLabel->Text(), "www.orvel.example/me@home");
-    EXPECT_STREQ(Form->Memo1->buffer()->text(), "First line\nCaf\xC3\xA9 line\n");
+    EXPECT_EQ(MemoText(), "First line\nCaf\xC3\xA9 line\n");
 
     EXPECT_TRUE(Form->StretchRadio->value());
     EXPECT_FALSE(Form->OriginalRadio->value());
@@ -122,7 +131,7 @@ TEST_F(ConfigFormTest, ShowFillsTheControlsFromTheRecord) {
 
 TEST_F(ConfigFormTest, MissingReadmeLeavesTheMemoEmptyAndHiddenBuilderLine) {
     Open("[Set]\r\nHideKindroText=1\r\n");
-    EXPECT_STREQ(Form->Memo1->buffer()->text(), "");
+    EXPECT_EQ(MemoText(), "");
     EXPECT_FALSE(Form->_TextWebsite->visible());
     EXPECT_FALSE(Form->_Textkindro->visible());
     EXPECT_EQ(Form->TitlePanel->Caption(), "Screensaver Setting");

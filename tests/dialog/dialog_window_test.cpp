@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "font_leaks.h"
 #include "support/file_tree.h"
 #include "xvfb_server.h"
 
@@ -105,10 +106,16 @@ class DialogWindowTest : public ::testing::Test {
     void OpenDialog() {
         std::string display = "DISPLAY=" + Server->Display();
         std::string program = Tree.path("Example.scr");
+        std::string leaks =
+            "LSAN_OPTIONS=suppressions=" + Tree.write("font_leaks.supp", kFontLeakSuppressions);
         std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            std::string_view entry(*e);
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("LSAN_OPTIONS=", 0) != 0)
+                env.push_back(*e);
+        }
         env.push_back(display.data());
+        env.push_back(leaks.data());
         env.push_back(nullptr);
         char arg[] = "/c";
         char* argv[] = {program.data(), arg, nullptr};
