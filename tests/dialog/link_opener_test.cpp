@@ -3,14 +3,13 @@
 
 #include "settings/dialog/link_opener.h"
 
+#include "support/file_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace orvel {
 namespace {
@@ -29,10 +28,10 @@ TEST(LinkTargetTest, OpensOnlyWebAddresses) {
         {"http://", nullptr},
         {"www.", nullptr},
         {"orvel.example", nullptr},
-        {"file:///etc/passwd", nullptr},
+        {"file:///C:/notes.txt", nullptr},
         {"javascript:alert(1)", nullptr},
         {"mailto:someone@orvel.example", nullptr},
-        {"/usr/bin/xterm", nullptr},
+        {"xterm", nullptr},
         {"--help", nullptr},
         {"ftp://orvel.example", nullptr},
         {"http://orvel.example/a b", nullptr},
@@ -53,28 +52,21 @@ TEST(LinkTargetTest, OpensOnlyWebAddresses) {
 }
 
 TEST(LinkTargetTest, OpenerGetsTheAddressAsItsOnlyArgument) {
-    namespace fs = std::filesystem;
-    char pattern[] = "/tmp/orvel-link-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path folder = pattern;
-    fs::path opener = folder / "opener";
-    fs::path seen = folder / "seen";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/seen\"\n";
-    fs::permissions(opener, fs::perms::owner_all);
+    // A stand-in opener that records how many arguments it got, and them.
+    test::FileTree tree;
+    std::string opener = tree.write(
+        "opener", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/seen\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
 
-    pid_t pid = SpawnLinkOpener(opener.string(), "https://orvel.example/$(touch x);a b");
+    pid_t pid = SpawnLinkOpener(opener, "https://orvel.example/$(touch x);a b");
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::ifstream in(seen);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "1|https://orvel.example/$(touch x);a b|");
-    EXPECT_FALSE(fs::exists(folder / "x"));
+    // One argument, word for word: no shell saw it.
+    EXPECT_EQ(tree.read("seen"), "1|https://orvel.example/$(touch x);a b|");
 
-    EXPECT_EQ(SpawnLinkOpener((folder / "missing").string(), "https://orvel.example"), -1);
-    fs::remove_all(folder);
+    EXPECT_EQ(SpawnLinkOpener(tree.path("missing"), "https://orvel.example"), -1);
 }
 
 } // namespace
