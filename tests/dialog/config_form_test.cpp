@@ -25,7 +25,7 @@
 #include "settings/dialog/int_spin_edit.h"
 #include "settings/save_setting.h"
 #include "support/file_tree.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace orvel {
 namespace {

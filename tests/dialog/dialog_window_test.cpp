@@ -20,7 +20,7 @@
 
 #include "font_leaks.h"
 #include "support/file_tree.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 extern char** environ;
 

@@ -29,50 +29,17 @@ pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* ac
   return pid;
 }
 
-// Reads the display number Xvfb writes when it is ready to take clients.
-std::string ReadDisplayNumber(int fd) {
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) break;
-    if (c == '\n') return number;
-    number += c;
-  }
-  return {};
-}
-
 }  // namespace
 
-XDisplay::XDisplay(int width, int height) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  FServer = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                   "tcp", "-noreset"},
-                  &actions, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  const std::string number = FServer > 0 ? ReadDisplayNumber(pipeFds[0]) : "";
-  close(pipeFds[0]);
-  if (number.empty()) return;
-  FName = ":" + number;
+XDisplay::XDisplay(int width, int height) : FServer(width, height) {
+  if (!FServer.Running()) return;
+  FName = FServer.Display();
   FConnection = XOpenDisplay(FName.c_str());
   if (FConnection) XSetErrorHandler(IgnoreErrors);  // windows of the saver come and go
 }
 
 XDisplay::~XDisplay() {
   if (FConnection) XCloseDisplay(FConnection);
-  if (FServer > 0) {
-    kill(FServer, SIGTERM);
-    waitpid(FServer, nullptr, 0);
-  }
 }
 
 Window XDisplay::FindWindow(const std::string& name) const {

@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include "support/xvfb_server.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +47,7 @@ class XDisplay {
   bool XDoTool(const std::vector<std::string>& args) const;
 
  private:
-  pid_t FServer = -1;
+  XvfbServer FServer;
   std::string FName;
   ::Display* FConnection = nullptr;
 };
