@@ -2,6 +2,7 @@
 
 #include "platform/row_resampler.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -93,7 +94,8 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
             columnOffset[std::size_t(x - area.Left)] = sourceColumn(x) * 3;
     }
     // Whole rows of a scaled copy go through byte shuffles where they pay.
-    const RowResampler resampler(columnOffset.data(), int(columnOffset.size()));
+    const auto rowStart = reinterpret_cast<std::uintptr_t>(dst.row(area.Top) + area.Left * 3);
+    const RowResampler resampler(columnOffset.data(), int(columnOffset.size()), int(rowStart & 63));
     const bool shuffleRows = !unscaledColumns && resampler.usable();
 
     // A row that samples the same source row as the run just drawn above it

@@ -1,76 +1,177 @@
 #include "platform/row_resampler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define ORVEL_ROW_SHUFFLE 1
+#define ORVEL_ROW_PERMUTE 1
 #endif
 
 namespace orvel {
 
 namespace {
 
-#ifdef ORVEL_ROW_SHUFFLE
+#ifdef ORVEL_ROW_PERMUTE
 bool hasShuffle() {
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     return ssse3;
 }
-// Rows are only resampled where the processor has the shuffle (usable()).
+// A two-table byte permute over 128 source bytes, 64 output bytes at a time.
+bool hasWidePermute() {
+    static const bool vbmi =
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return vbmi;
+}
+// Rows are only resampled where the processor has the permute (usable()).
 #define ORVEL_SHUFFLE_TARGET __attribute__((target("ssse3")))
+#define ORVEL_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #else
 bool hasShuffle() {
     return false;
 }
+bool hasWidePermute() {
+    return false;
+}
 #define ORVEL_SHUFFLE_TARGET
+#define ORVEL_WIDE_TARGET
 #endif
 
 } // namespace
 
-RowResampler::RowResampler(const int* offsets, int count) : offsets_(offsets), count_(count) {
-    if (!hasShuffle()) return;
-    for (int i = 0; i < count;) {
-        int lo = offsets[i], hi = offsets[i], k = 1;
-        while (k < 5 && i + k < count) {
-            const int nlo = std::min(lo, offsets[i + k]), nhi = std::max(hi, offsets[i + k]);
+RowResampler::RowResampler(const int* offsets, int count, int phase)
+    : offsets_(offsets), count_(count) {
+    // A squeeze to under about half the width spreads a block over more than
+    // 128 source bytes, one to under a quarter over more than 256.
+    for (const int window : {128, 256}) {
+        if (!hasWidePermute()) break;
+        window_ = window;
+        if (planBlocks(phase)) {
+            usable_ = true;
+            return;
+        }
+        blocks_.clear();
+        masks_.clear();
+    }
+    if (hasShuffle()) {
+        planPieces();
+        // Pieces of one or two pixels gain nothing over a plain gather.
+        usable_ = std::size_t(count) >= 3 * pieces_.size();
+    }
+}
+
+bool RowResampler::planBlocks(int phase) {
+    const int total = 3 * count_;
+    lead_ = std::min((64 - phase) & 63, total);
+    // A short block up to the first cache line, whole lines, a short block
+    // after the last whole line.
+    auto add = [&](int at, int bytes) {
+        int lo = offsets_[at / 3] + at % 3, hi = lo;
+        for (int i = at; i < at + bytes; ++i) {
+            const int source = offsets_[i / 3] + i % 3;
+            lo = std::min(lo, source), hi = std::max(hi, source);
+        }
+        if (hi - lo >= window_) return false;
+        blocks_.push_back({lo, at, bytes});
+        masks_.resize(masks_.size() + 64);
+        std::uint8_t* mask = masks_.data() + masks_.size() - 64;
+        for (int i = 0; i < bytes; ++i)
+            mask[i] = std::uint8_t(offsets_[(at + i) / 3] + (at + i) % 3 - lo);
+        return true;
+    };
+    if (lead_ > 0 && !add(0, lead_)) return false;
+    int at = lead_;
+    for (; at + 64 <= total; at += 64)
+        if (!add(at, 64)) return false;
+    if (at < total && !add(at, total - at)) return false;
+    return total >= window_;
+}
+
+void RowResampler::planPieces() {
+    for (int i = 0; i < count_;) {
+        int lo = offsets_[i], hi = offsets_[i], k = 1;
+        while (k < 5 && i + k < count_) {
+            const int nlo = std::min(lo, offsets_[i + k]), nhi = std::max(hi, offsets_[i + k]);
             if (nhi + 3 - nlo > 16) break;
             lo = nlo, hi = nhi, ++k;
         }
-        Piece piece{lo, k, {}};
-        std::memset(piece.mask, 0x80, sizeof piece.mask);
+        pieces_.push_back({lo, k});
+        masks_.resize(masks_.size() + 16, 0x80);
+        std::uint8_t* mask = masks_.data() + masks_.size() - 16;
         for (int j = 0; j < k; ++j)
-            for (int c = 0; c < 3; ++c)
-                piece.mask[3 * j + c] = std::uint8_t(offsets[i + j] - lo + c);
-        pieces_.push_back(piece);
+            for (int c = 0; c < 3; ++c) mask[3 * j + c] = std::uint8_t(offsets_[i + j] - lo + c);
         i += k;
     }
-    // Pieces of one or two pixels gain nothing over a plain gather.
-    usable_ = std::size_t(count) >= 3 * pieces_.size();
 }
 
-ORVEL_SHUFFLE_TARGET void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in,
-                                              std::int64_t readable) const {
-    const std::int64_t total = std::int64_t(count_) * 3;
-    std::int64_t at = 0;
-    int index = 0;
+void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const {
+    if (blocks_.empty())
+        applyPieces(out, in, readable);
+    else
+        applyBlocks(out, in, readable);
+}
+
+void RowResampler::copyBytes(std::uint8_t* out, const std::uint8_t* in, int from, int to) const {
+    for (int i = from; i < to; ++i) out[i] = in[offsets_[i / 3] + i % 3];
+}
+
+ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std::uint8_t* in,
+                                                    std::int64_t readable) const {
+    const int total = 3 * count_;
+    int at = 0;
+    const std::uint8_t* mask = masks_.data();
     for (const Piece& piece : pieces_) {
         // Each store writes sixteen bytes; the bytes past the piece are
         // written again by the pieces after it.
         if (at + 16 <= total && piece.source + 16 <= readable) {
-#ifdef ORVEL_ROW_SHUFFLE
+#ifdef ORVEL_ROW_PERMUTE
             const __m128i bytes =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + piece.source));
-            const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(piece.mask));
+            const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(bytes, order));
 #endif
         } else {
-            for (int j = 0; j < piece.pixels; ++j)
-                std::memcpy(out + at + 3 * j, in + offsets_[index + j], 3);
+            copyBytes(out, in, at, at + 3 * piece.pixels);
         }
         at += 3 * piece.pixels;
-        index += piece.pixels;
+        mask += 16;
     }
+}
+
+ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::uint8_t* in,
+                                                 std::int64_t readable) const {
+    const bool far = window_ == 256;
+    // Whole cache lines go straight to memory: the frame is not read back
+    // while it is drawn, and no line is fetched only to be overwritten.
+    const bool lines = ((reinterpret_cast<std::uintptr_t>(out) + lead_) & 63) == 0;
+    const std::uint8_t* mask = masks_.data();
+    for (const Block& block : blocks_) {
+        if (block.source + (far ? 256 : 128) <= readable) {
+#ifdef ORVEL_ROW_PERMUTE
+            const std::uint8_t* window = in + block.source;
+            const __m512i order = _mm512_loadu_si512(mask);
+            __m512i bytes = _mm512_permutex2var_epi8(_mm512_loadu_si512(window), order,
+                                                     _mm512_loadu_si512(window + 64));
+            if (far) {
+                // The index's top bit picks the second 128 bytes.
+                const __m512i beyond = _mm512_permutex2var_epi8(
+                    _mm512_loadu_si512(window + 128), order, _mm512_loadu_si512(window + 192));
+                bytes = _mm512_mask_blend_epi8(_mm512_movepi8_mask(order), bytes, beyond);
+            }
+            if (block.bytes == 64 && lines)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(out + block.at), bytes);
+            else
+                _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
+#endif
+        } else {
+            copyBytes(out, in, block.at, block.at + block.bytes);
+        }
+        mask += 64;
+    }
+#ifdef ORVEL_ROW_PERMUTE
+    _mm_sfence();
+#endif
 }
 
 } // namespace orvel

@@ -1,8 +1,8 @@
 #pragma once
 // Nearest-pixel resampling of whole rows through one column table, by byte
-// shuffles: the output row is cut into pieces of up to five pixels whose
-// samples lie within sixteen source bytes, and each piece is one load, one
-// shuffle and one store. Built once per stretch copy, applied to every row.
+// permutes: each piece of the output row takes its bytes from one window of
+// source bytes, and is one load of the window, one permute and one store. Built
+// once per stretch copy, applied to every row.
 
 #include <cstdint>
 #include <vector>
@@ -12,10 +12,11 @@ namespace orvel {
 class RowResampler {
   public:
     // offsets[i] is the byte offset, in the source row, of output pixel i's
-    // sample (three bytes a pixel).
-    RowResampler(const int* offsets, int count);
+    // sample (three bytes a pixel). `phase` is the output rows' address modulo
+    // 64: the widest permute stores whole cache lines when it is right.
+    RowResampler(const int* offsets, int count, int phase);
 
-    // False where the processor has no byte shuffle, or the table has no
+    // False where the processor has no byte permute, or the table has no
     // pieces of three pixels on average: then the caller's own loop is as fast.
     bool usable() const { return usable_; }
 
@@ -27,12 +28,29 @@ class RowResampler {
     struct Piece {
         int source; // first source byte the piece reads
         int pixels;
-        alignas(16) std::uint8_t mask[16];
     };
-    std::vector<Piece> pieces_;
+    struct Block {
+        int source, at, bytes; // first source byte read; output bytes [at, at + bytes)
+    };
+    // Blocks of up to 64 bytes, whole cache lines from output byte lead_ on,
+    // each from window_ source bytes.
+    bool planBlocks(int phase);
+    // Pieces of up to five pixels, each from 16 source bytes.
+    void planPieces();
+    void applyBlocks(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
+    void applyPieces(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
+    // Output bytes [from, to) one by one, where a permute would read or write
+    // past the row.
+    void copyBytes(std::uint8_t* out, const std::uint8_t* in, int from, int to) const;
+
     const int* offsets_;
     int count_;
     bool usable_ = false;
+    int lead_ = 0;
+    int window_ = 128;
+    std::vector<Block> blocks_;       // empty where the row goes in pieces
+    std::vector<Piece> pieces_;
+    std::vector<std::uint8_t> masks_; // 64 bytes a block, or 16 a piece
 };
 
 } // namespace orvel

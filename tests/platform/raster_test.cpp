@@ -55,6 +55,36 @@ TEST(Raster, StretchCopySamplesPixelCentres) {
     }
 }
 
+// Rows wide enough for the whole-row permutes, at scales that put their blocks
+// and pieces at every offset, against the sampling rule pixel by pixel; the
+// destination starts at odd columns so rows begin at every alignment.
+TEST(Raster, WideStretchCopiesSampleEveryPixelByTheRule) {
+    struct Case {
+        int srcWidth, destLeft, destWidth;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {400, 0, 1000, false}, {997, 3, 1000, false}, {1000, 1, 997, true},
+        {1000, 5, 560, false}, {1000, 2, 430, false}, {300, 7, 1001, true},
+        {1000, 4, 300, false}, {1000, 0, 260, true},
+    };
+    for (const Case& c : cases) {
+        Bitmap src(c.srcWidth, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < c.srcWidth; ++x)
+                src.setPixel(x, y, rgb(std::uint8_t(x), std::uint8_t(x >> 8), std::uint8_t(y)));
+        Bitmap dst(c.destLeft + c.destWidth, 3, rgb(0, 0, 255));
+        stretchCopy(dst, {c.destLeft, 0, c.destLeft + c.destWidth, 3}, src, src.bounds(), c.mirror);
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < c.destWidth; ++i) {
+                const int k = c.mirror ? c.destWidth - 1 - i : i;
+                const int x = int((2LL * k + 1) * c.srcWidth / (2LL * c.destWidth));
+                ASSERT_EQ(dst.pixel(c.destLeft + i, y), src.pixel(x, y))
+                    << c.srcWidth << " into " << c.destWidth << " at " << i << "," << y;
+            }
+    }
+}
+
 TEST(Raster, StretchCopyMirrorsRowsAndScalesEachAxis) {
     const Bitmap src = numberedRow(2, 3);
     Bitmap dst(4, 3);
