@@ -40,8 +40,8 @@ bool hasWidePermute() {
 
 } // namespace
 
-RowResampler::RowResampler(const int* offsets, int count, int phase)
-    : offsets_(offsets), count_(count) {
+RowResampler::RowResampler(const int* offsets, int count, int phase, bool stream)
+    : offsets_(offsets), count_(count), stream_(stream) {
     // A squeeze to under about half the width spreads a block over more than
     // 128 source bytes, one to under a quarter over more than 256.
     for (const int window : {128, 256}) {
@@ -142,9 +142,9 @@ ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std
 ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::uint8_t* in,
                                                  std::int64_t readable) const {
     const bool far = window_ == 256;
-    // Whole cache lines go straight to memory: the frame is not read back
-    // while it is drawn, and no line is fetched only to be overwritten.
-    const bool lines = ((reinterpret_cast<std::uintptr_t>(out) + lead_) & 63) == 0;
+    // Whole cache lines go straight to memory where the caller reads none
+    // back: no line is fetched only to be overwritten.
+    const bool lines = stream_ && ((reinterpret_cast<std::uintptr_t>(out) + lead_) & 63) == 0;
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
         if (block.source + (far ? 256 : 128) <= readable) {

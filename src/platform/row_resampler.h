@@ -13,8 +13,9 @@ class RowResampler {
   public:
     // offsets[i] is the byte offset, in the source row, of output pixel i's
     // sample (three bytes a pixel). `phase` is the output rows' address modulo
-    // 64: the widest permute stores whole cache lines when it is right.
-    RowResampler(const int* offsets, int count, int phase);
+    // 64: the widest permute stores whole cache lines when it is right, and
+    // past the cache when `stream` says the rows are not read back soon.
+    RowResampler(const int* offsets, int count, int phase, bool stream);
 
     // False where the processor has no byte permute, or the table has no
     // pieces of three pixels on average: then the caller's own loop is as fast.
@@ -45,6 +46,7 @@ class RowResampler {
 
     const int* offsets_;
     int count_;
+    bool stream_;
     bool usable_ = false;
     int lead_ = 0;
     int window_ = 128;
