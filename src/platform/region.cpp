@@ -53,6 +53,24 @@ bool apply(RegionOp op, bool a, bool b) {
 void combineSpans(std::span<const Region::Span> a, std::span<const Region::Span> b, RegionOp op,
                   std::vector<int>& edges, std::vector<Region::Span>& out) {
     out.clear();
+    if (op == RegionOp::Intersect) {
+        // Pairwise overlaps of two sorted lists come out sorted; the list that
+        // ends first moves on.
+        for (std::size_t ia = 0, ib = 0; ia < a.size() && ib < b.size();) {
+            const int x0 = std::max(a[ia].left, b[ib].left), x1 = std::min(a[ia].right, b[ib].right);
+            if (x0 < x1) {
+                if (!out.empty() && out.back().right == x0)
+                    out.back().right = x1;
+                else
+                    out.push_back({x0, x1});
+            }
+            if (a[ia].right < b[ib].right)
+                ++ia;
+            else
+                ++ib;
+        }
+        return;
+    }
     edges.clear();
     // Each list's edges are already in order, so merging them sorts them all.
     for (const Region::Span& s : a) edges.insert(edges.end(), {s.left, s.right});

@@ -58,6 +58,7 @@ TEST(Region, SetAlgebraHoldsForRandomRectangles) {
         EXPECT_EQ(d.united(i), a);
         EXPECT_EQ(countPixels(u, [&](int px, int py) { return a.contains(px, py) || b.contains(px, py); }), 0);
         EXPECT_EQ(countPixels(x, [&](int px, int py) { return a.contains(px, py) != b.contains(px, py); }), 0);
+        EXPECT_EQ(countPixels(i, [&](int px, int py) { return a.contains(px, py) && b.contains(px, py); }), 0);
     }
 }
 
