@@ -27,8 +27,10 @@ function(orvel_test_dir name dir)
   if(T_LABELS)
     set(labels ${T_LABELS})
   endif()
+  # Leaks that libraries outside the project keep for good are not ours to report.
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
 
 # orvel_tsan_suite(NAME DIR [DEPS dep...]): a test program whose code runs on

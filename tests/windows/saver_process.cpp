@@ -71,7 +71,7 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
   std::vector<std::string> env;
   // Under the leak checker, what the desktop libraries keep until the end is
   // not the saver's leak.
-  std::string lsan = "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/windows/lsan_suppressions.txt";
+  std::string lsan = "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/lsan.supp";
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
