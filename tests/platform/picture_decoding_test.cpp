@@ -71,19 +71,19 @@ TEST_F(PictureDecoding, CmykJpegBecomesBgr) {
 }
 
 TEST_F(PictureDecoding, GifTakesTheFirstImageOnItsLogicalScreen) {
-    test::GifSpec spec;
-    spec.width = 6;
-    spec.height = 10;
-    spec.left = 1;
-    spec.top = 1;
-    spec.imageW = 4;
-    spec.imageH = 9;
-    spec.background = 3; // red
-    spec.transparent = 0;
-    spec.interlace = true;
-    spec.frames = 2;
+    test::GifLayout layout;
+    layout.width = 6;
+    layout.height = 10;
+    layout.left = 1;
+    layout.top = 1;
+    layout.imageW = 4;
+    layout.imageH = 9;
+    layout.background = 3; // red
+    layout.transparent = 0;
+    layout.interlace = true;
+    layout.frames = 2;
     TGIFImage gif;
-    ASSERT_EQ(gif.loadFromMemory(test::encodeGif(spec).data(), test::encodeGif(spec).size()), LoadError::None);
+    ASSERT_EQ(gif.loadFromMemory(test::encodeGif(layout).data(), test::encodeGif(layout).size()), LoadError::None);
     const Bitmap& b = gif.bitmap();
     ASSERT_EQ(b.width(), 6);
     ASSERT_EQ(b.height(), 10);
@@ -120,7 +120,7 @@ TEST_F(PictureDecoding, ContainerLoadsByRegisteredFormat) {
 TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
     const Bitmap original = test::gradient(64, 48);
     const Bytes jpeg = test::encodeJpeg(original);
-    test::GifSpec bigGif;
+    test::GifLayout bigGif;
     bigGif.width = bigGif.height = 65000;
     const Bytes png = encodePng(original);
     Bytes giantPng = png;

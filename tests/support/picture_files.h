@@ -98,7 +98,7 @@ inline Bytes withJpegSize(Bytes jpeg, int w, int h) {
     return jpeg;
 }
 
-struct GifSpec {
+struct GifLayout {
     int width = 4, height = 3;                    // logical screen
     int left = 0, top = 0, imageW = 4, imageH = 3; // first image
     std::vector<std::uint32_t> palette{0x000000, 0x0000FF, 0x00FF00, 0xFF0000}; // 0xRRGGBB
@@ -109,7 +109,7 @@ struct GifSpec {
 };
 
 // A GIF whose pixel (x, y) of image k holds index (x + y + k) % palette size.
-inline Bytes encodeGif(const GifSpec& spec) {
+inline Bytes encodeGif(const GifLayout& layout) {
     Bytes out;
     auto writer = [](GifFileType* gif, const GifByteType* data, int n) {
         auto* bytes = static_cast<Bytes*>(gif->UserData);
@@ -119,29 +119,29 @@ inline Bytes encodeGif(const GifSpec& spec) {
     int error = 0;
     GifFileType* gif = EGifOpen(&out, writer, &error);
     int bits = 1;
-    while ((1 << bits) < int(spec.palette.size())) ++bits;
+    while ((1 << bits) < int(layout.palette.size())) ++bits;
     ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
-    for (std::size_t i = 0; i < spec.palette.size(); ++i)
-        map->Colors[i] = {GifByteType(spec.palette[i] >> 16), GifByteType(spec.palette[i] >> 8),
-                          GifByteType(spec.palette[i])};
-    EGifPutScreenDesc(gif, spec.width, spec.height, bits, spec.background, map);
-    for (int k = 0; k < spec.frames; ++k) {
-        if (spec.transparent >= 0) {
-            GifByteType gce[4] = {1, 0, 0, GifByteType(spec.transparent)};
+    for (std::size_t i = 0; i < layout.palette.size(); ++i)
+        map->Colors[i] = {GifByteType(layout.palette[i] >> 16), GifByteType(layout.palette[i] >> 8),
+                          GifByteType(layout.palette[i])};
+    EGifPutScreenDesc(gif, layout.width, layout.height, bits, layout.background, map);
+    for (int k = 0; k < layout.frames; ++k) {
+        if (layout.transparent >= 0) {
+            GifByteType gce[4] = {1, 0, 0, GifByteType(layout.transparent)};
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
         }
-        EGifPutImageDesc(gif, spec.left, spec.top, spec.imageW, spec.imageH, spec.interlace, nullptr);
-        std::vector<std::vector<GifPixelType>> rows(std::size_t(spec.imageH));
-        for (int y = 0; y < spec.imageH; ++y)
-            for (int x = 0; x < spec.imageW; ++x)
-                rows[std::size_t(y)].push_back(GifPixelType((x + y + k) % spec.palette.size()));
-        if (spec.interlace) {
+        EGifPutImageDesc(gif, layout.left, layout.top, layout.imageW, layout.imageH, layout.interlace, nullptr);
+        std::vector<std::vector<GifPixelType>> rows(std::size_t(layout.imageH));
+        for (int y = 0; y < layout.imageH; ++y)
+            for (int x = 0; x < layout.imageW; ++x)
+                rows[std::size_t(y)].push_back(GifPixelType((x + y + k) % layout.palette.size()));
+        if (layout.interlace) {
             constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
             for (int pass = 0; pass < 4; ++pass)
-                for (int y = start[pass]; y < spec.imageH; y += step[pass])
-                    EGifPutLine(gif, rows[std::size_t(y)].data(), spec.imageW);
+                for (int y = start[pass]; y < layout.imageH; y += step[pass])
+                    EGifPutLine(gif, rows[std::size_t(y)].data(), layout.imageW);
         } else {
-            for (auto& row : rows) EGifPutLine(gif, row.data(), spec.imageW);
+            for (auto& row : rows) EGifPutLine(gif, row.data(), layout.imageW);
         }
     }
     EGifCloseFile(gif, &error);
