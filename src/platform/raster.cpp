@@ -94,10 +94,13 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
             columnOffset[std::size_t(x - area.Left)] = sourceColumn(x) * 3;
     }
     // Whole rows of a scaled copy go through byte shuffles where they pay.
-    // Rows stretched downwards are copied from the row above, so stay cached.
+    // Streaming past the cache pays only where the copy replaces whole rows of
+    // the bitmap, and not where rows stretched downwards are copied from the
+    // row above.
     const auto rowStart = reinterpret_cast<std::uintptr_t>(dst.row(area.Top) + area.Left * 3);
+    const bool wholeRows = area.Left == 0 && area.Right == dst.width() && !dst.clip();
     const RowResampler resampler(columnOffset.data(), int(columnOffset.size()), int(rowStart & 63),
-                                 dh <= sh);
+                                 wholeRows && dh <= sh);
     const bool shuffleRows = !unscaledColumns && resampler.usable();
 
     // A row that samples the same source row as the run just drawn above it
