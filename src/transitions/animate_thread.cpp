@@ -8,11 +8,14 @@
 namespace orvel {
 
 TAnimateThread::TAnimateThread(TCustomOrvelscreen& component, EventLoop& loop)
-    : component_(component), loop_(loop), thread_([this] { Main(); }) {}
-
-TAnimateThread::~TAnimateThread() {
-  if (thread_.joinable()) thread_.join();
+    : component_(component), loop_(loop), thread_([this] { Main(); }) {
+  // The worker frees itself: nobody joins it. Its release is posted from its
+  // last statement and runs on this (the main) thread, which cannot happen
+  // before this constructor has returned.
+  thread_.detach();
 }
+
+TAnimateThread::~TAnimateThread() = default;
 
 void TAnimateThread::Terminate() {
   {
@@ -44,8 +47,8 @@ void TAnimateThread::Main() {
     // thread; the transition has ended all the same.
   }
   ended_ = true;
-  // Joining must happen on another thread than this one; the main thread
-  // releases the worker at its next turn, after any WaitFor has returned.
+  // The main thread releases the worker at its next turn, after any WaitFor
+  // has returned; nothing here touches the object after posting.
   loop_.Post([this] { delete this; });
 }
 
