@@ -9,6 +9,7 @@
 #include "transitions/pixel_styles.h"
 #include "transitions/rect_styles.h"
 #include "transitions/region_builders.h"
+#include "transitions/rect_union.h"
 #include "transitions/region_copy.h"
 #include "transitions/style_table.h"
 
@@ -39,25 +40,46 @@ TPoint SwingPivot(int style, int W, int H) {
     }
 }
 
+// The pixels the first n pieces of a plan overwrite whole: a piece whose
+// source lies inside the picture writes every pixel of its destination.
+Region CoveredBy(const RectPlan& plan, int n, const Bitmap& picture) {
+    RectUnion covered;
+    for (int i = 0; i < n; ++i) {
+        const CopyPiece& piece = plan.pieces[i];
+        const TRect s =
+            piece.mirrorX || piece.mirrorY ? Intersect(piece.S, picture.bounds()) : piece.S;
+        if (!s.IsEmpty() && Intersect(s, picture.bounds()) == s) covered.Add(piece.D.Normalized());
+    }
+    return covered.Build(picture.bounds());
+}
+
 } // namespace
 
 void TCustomOrvelscreen::DrawFrame() {
     assert(FScreenBitmap && FSnapshotBitmap && FIncomingBitmap);
     Bitmap& screen = *FScreenBitmap;
     Bitmap& picture = *FIncomingBitmap;
-
-    // Every frame starts from the snapshot, so it depends on Progress alone.
-    draw(screen, 0, 0, *FSnapshotBitmap);
-    if (OnBeforeNewFrame) OnBeforeNewFrame(this, picture, screen);
-
     const int W = picture.width(), H = picture.height();
     const TRect full{0, 0, W, H};
     const int style = FStyle;
     const StyleEntry& entry = StyleOf(style);
+
+    // Every frame starts from the snapshot, so it depends on Progress alone.
+    // When nothing else draws on the frame first, the styles take the snapshot
+    // as their background and write each pixel once instead of copying it whole
+    // and then drawing over it.
+    const bool fromSnapshot =
+        OnBeforeNewFrame || screen.clip() || entry.family == StyleFamily::Custom;
+    if (fromSnapshot) {
+        draw(screen, 0, 0, *FSnapshotBitmap);
+        if (OnBeforeNewFrame) OnBeforeNewFrame(this, picture, screen);
+    }
+    const Bitmap& background = fromSnapshot ? screen : *FSnapshotBitmap;
+    bool laid = fromSnapshot; // the frame shows its background wherever nothing else is drawn
+
     FrameExtents e = ComputeExtents(W, H, FProgress, FStep);
     TRect D = full;
     std::optional<Region> region;
-    std::optional<CopyPiece> lastPiece;
 
     switch (entry.family) {
     case StyleFamily::Custom:
@@ -76,24 +98,42 @@ void TCustomOrvelscreen::DrawFrame() {
         break;
     case StyleFamily::RectCopy: {
         const RectPlan plan = PlanRectStyle(style, e);
-        for (int i = 0; i + 1 < plan.count; ++i) {
-            DrawPiece(screen, picture, plan.pieces[i]);
-            InvalidatePictureRect(plan.pieces[i].D);
+        // The last piece is the completion step's, drawn strictly between 0 and
+        // 100; at 100 the whole picture covers every piece.
+        const int drawn = e.p > 0 ? plan.count : plan.count - 1;
+        if (e.p < 100) {
+            if (!laid) {
+                CopyThroughRegion(screen, background, Region(full).subtracted(CoveredBy(plan, drawn, picture)));
+                laid = true;
+            }
+            for (int i = 0; i < drawn; ++i)
+                DrawPiece(screen, picture, plan.pieces[i]);
         }
-        lastPiece = plan.last();
+        for (int i = 0; i + 1 < plan.count; ++i)
+            InvalidatePictureRect(plan.pieces[i].D);
         D = plan.last().D;
         break;
     }
     case StyleFamily::CrossFade:
-        BlendBitmaps(screen, picture, e.p);
+        if (e.p < 100) {
+            BlendBitmaps(screen, background, picture, e.p);
+            laid = true;
+        }
         break;
-    case StyleFamily::Swing: {
-        const TPoint pivot = SwingPivot(style, W, H);
-        RotateBitmap(screen, picture, pivot.X, pivot.Y, SwingAngle(e.p));
+    case StyleFamily::Swing:
+        if (e.p < 100) {
+            const TPoint pivot = SwingPivot(style, W, H);
+            RotateBitmap(screen, background, picture, pivot.X, pivot.Y, SwingAngle(e.p));
+            laid = true;
+        }
         break;
-    }
     default:
+        // Built at every progress, so the generator is drawn the same way each frame.
         region = StyleRegion(style, e);
+        if (e.p > 0 && e.p < 100) {
+            ComposeThroughRegion(screen, background, picture, *region);
+            laid = true;
+        }
         break;
     }
 
@@ -102,13 +142,8 @@ void TCustomOrvelscreen::DrawFrame() {
         // reaches the screen.
         draw(screen, 0, 0, picture);
         D = full;
-    } else if (e.p > 0) {
-        // A custom drawing is the caller's frame and is left as it is; the pixel
-        // styles have drawn all they draw.
-        if (lastPiece)
-            DrawPiece(screen, picture, *lastPiece);
-        else if (region)
-            CopyThroughRegion(screen, picture, *region);
+    } else if (!laid) {
+        draw(screen, 0, 0, background);
     }
     region.reset();
 

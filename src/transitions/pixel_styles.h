@@ -1,16 +1,19 @@
 #pragma once
 // The styles that change the frame's pixels directly: the cross-fade and the
-// four swing-ins. The frame holds the snapshot when they run.
+// four swing-ins. Each writes every pixel of the frame from a background (the
+// snapshot, or the frame itself when it already holds the snapshot) and the
+// incoming picture, so the frame needs no copy of the snapshot first.
 
 #include "platform/bitmap.h"
 
 namespace orvel {
 
-// Cross-fades picture into screen at progress p (0..100).
-void BlendBitmaps(Bitmap& screen, const Bitmap& picture, int p);
+// The cross-fade of background to picture at progress p (0..100).
+void BlendBitmaps(Bitmap& screen, const Bitmap& background, const Bitmap& picture, int p);
 
-// Draws picture into screen turned by theta about the pivot (cx, cy).
-void RotateBitmap(Bitmap& screen, const Bitmap& picture, int cx, int cy, double theta);
+// Picture turned by theta about the pivot (cx, cy) over background.
+void RotateBitmap(Bitmap& screen, const Bitmap& background, const Bitmap& picture, int cx, int cy,
+                  double theta);
 
 // The angle of a swing-in at progress p: a quarter turn at 0, none at 100.
 double SwingAngle(int p);

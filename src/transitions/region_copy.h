@@ -7,7 +7,13 @@
 
 namespace orvel {
 
-// Copies the pixels of `region` (cut to both bitmaps) from picture to screen.
-void CopyThroughRegion(Bitmap& screen, const Bitmap& picture, const Region& region);
+// Copies the pixels of `region` (cut to both bitmaps) from source to screen.
+void CopyThroughRegion(Bitmap& screen, const Bitmap& source, const Region& region);
+
+// Every pixel of screen: picture's inside `region`, background's elsewhere.
+// The frame is written a row at a time, so each row reaches memory once.
+// background may be screen itself, which then keeps its pixels outside.
+void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap& picture,
+                          const Region& region);
 
 } // namespace orvel

@@ -93,6 +93,26 @@ TEST_P(FrameSweep, MidwayIsNeitherPicture) {
     EXPECT_FALSE(frame == picture);
 }
 
+// Without a handler between the snapshot copy and the drawing, a style writes
+// the frame in one pass; it must give the bytes of drawing over the snapshot.
+TEST_P(FrameSweep, OnePassEqualsDrawingOverTheSnapshot) {
+    const int style = GetParam();
+    for (const Size size : {Size{40, 30}, Size{31, 47}, Size{1, 9}}) {
+        const Bitmap snapshot = SnapshotPicture(size.w, size.h),
+                     picture = IncomingPicture(size.w, size.h);
+        TFrameStage onePass, overSnapshot;
+        for (TFrameStage* s : {&onePass, &overSnapshot}) {
+            s->SetStyle(TShowStyle(style));
+            s->Stage(snapshot, picture);
+        }
+        overSnapshot.OnBeforeNewFrame = [](TCustomOrvelscreen*, Bitmap&, Bitmap&) {};
+        // Out of order, so a pixel left over from the frame before shows.
+        for (int p : {100, 1, 99, 37, 73, 0})
+            EXPECT_TRUE(Draw(onePass, p) == Draw(overSnapshot, p))
+                << size.w << "x" << size.h << " p " << p;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllStyles, FrameSweep, ::testing::Range(0, kStyleCount));
 
 TEST(FrameStyleZero, WithoutHandlerJumpsToTheEnd) {
