@@ -38,6 +38,21 @@ bool hasWidePermute() {
 #define ORVEL_WIDE_TARGET
 #endif
 
+#ifdef ORVEL_ROW_PERMUTE
+// One block's 64 bytes from its window of 128 source bytes, or of 256 when far.
+template <bool Far>
+ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, const std::uint8_t* mask) {
+    const __m512i order = _mm512_loadu_si512(mask);
+    const __m512i bytes = _mm512_permutex2var_epi8(_mm512_loadu_si512(window), order,
+                                                   _mm512_loadu_si512(window + 64));
+    if constexpr (!Far) return bytes;
+    // The index's top bit picks the second 128 bytes.
+    const __m512i beyond = _mm512_permutex2var_epi8(_mm512_loadu_si512(window + 128), order,
+                                                    _mm512_loadu_si512(window + 192));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(order), bytes, beyond);
+}
+#endif
+
 } // namespace
 
 RowResampler::RowResampler(const int* offsets, int count, int phase, bool stream)
@@ -52,6 +67,7 @@ RowResampler::RowResampler(const int* offsets, int count, int phase, bool stream
             return;
         }
         blocks_.clear();
+        reach_ = 0;
         masks_.clear();
     }
     if (hasShuffle()) {
@@ -74,6 +90,7 @@ bool RowResampler::planBlocks(int phase) {
         }
         if (hi - lo >= window_) return false;
         blocks_.push_back({lo, at, bytes});
+        reach_ = std::max(reach_, lo + window_);
         masks_.resize(masks_.size() + 64);
         std::uint8_t* mask = masks_.data() + masks_.size() - 64;
         for (int i = 0; i < bytes; ++i)
@@ -139,39 +156,51 @@ ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std
     }
 }
 
+template <bool Far, bool Lines>
+ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out, const std::uint8_t* in) const {
+#ifdef ORVEL_ROW_PERMUTE
+    const std::uint8_t* mask = masks_.data();
+    for (const Block& block : blocks_) {
+        const __m512i bytes = PermuteWindow<Far>(in + block.source, mask);
+        if (block.bytes < 64)
+            _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
+        else if constexpr (Lines)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + block.at), bytes);
+        else
+            _mm512_storeu_si512(out + block.at, bytes);
+        mask += 64;
+    }
+    if constexpr (Lines) _mm_sfence();
+#endif
+}
+
 ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::uint8_t* in,
                                                  std::int64_t readable) const {
     const bool far = window_ == 256;
     // Whole cache lines go straight to memory where the caller reads none
     // back: no line is fetched only to be overwritten.
     const bool lines = stream_ && ((reinterpret_cast<std::uintptr_t>(out) + lead_) & 63) == 0;
+    if (reach_ <= readable) {
+        // Every row but the picture's last few: no window to check.
+        if (far)
+            lines ? permuteBlocks<true, true>(out, in) : permuteBlocks<true, false>(out, in);
+        else
+            lines ? permuteBlocks<false, true>(out, in) : permuteBlocks<false, false>(out, in);
+        return;
+    }
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
         if (block.source + (far ? 256 : 128) <= readable) {
 #ifdef ORVEL_ROW_PERMUTE
-            const std::uint8_t* window = in + block.source;
-            const __m512i order = _mm512_loadu_si512(mask);
-            __m512i bytes = _mm512_permutex2var_epi8(_mm512_loadu_si512(window), order,
-                                                     _mm512_loadu_si512(window + 64));
-            if (far) {
-                // The index's top bit picks the second 128 bytes.
-                const __m512i beyond = _mm512_permutex2var_epi8(
-                    _mm512_loadu_si512(window + 128), order, _mm512_loadu_si512(window + 192));
-                bytes = _mm512_mask_blend_epi8(_mm512_movepi8_mask(order), bytes, beyond);
-            }
-            if (block.bytes == 64 && lines)
-                _mm512_stream_si512(reinterpret_cast<__m512i*>(out + block.at), bytes);
-            else
-                _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
+            const __m512i bytes = far ? PermuteWindow<true>(in + block.source, mask)
+                                      : PermuteWindow<false>(in + block.source, mask);
+            _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
 #endif
         } else {
             copyBytes(out, in, block.at, block.at + block.bytes);
         }
         mask += 64;
     }
-#ifdef ORVEL_ROW_PERMUTE
-    _mm_sfence();
-#endif
 }
 
 } // namespace orvel

@@ -39,6 +39,9 @@ class RowResampler {
     // Pieces of up to five pixels, each from 16 source bytes.
     void planPieces();
     void applyBlocks(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
+    // The blocks of a row whose every window is readable.
+    template <bool Far, bool Lines>
+    void permuteBlocks(std::uint8_t* out, const std::uint8_t* in) const;
     void applyPieces(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
     // Output bytes [from, to) one by one, where a permute would read or write
     // past the row.
@@ -50,6 +53,7 @@ class RowResampler {
     bool usable_ = false;
     int lead_ = 0;
     int window_ = 128;
+    int reach_ = 0; // source bytes the blocks' windows read, from the row's start
     std::vector<Block> blocks_;       // empty where the row goes in pieces
     std::vector<Piece> pieces_;
     std::vector<std::uint8_t> masks_; // 64 bytes a block, or 16 a piece
