@@ -1,21 +1,32 @@
 #pragma once
-// Byte kernel of the cross-fade: every colour byte c of the frame, which holds
-// the snapshot, becomes c * (100 - p) div 100 + n * p div 100, n being the same
-// byte of the incoming picture. The two quotients are truncated separately, so
-// a half-way frame of two white pictures is 254, not 255.
+// Byte kernel of the cross-fade: every colour byte of the frame becomes
+// c * (100 - p) div 100 + n * p div 100, c being the same byte of the
+// background (the snapshot) and n that of the incoming picture. The two
+// quotients are truncated separately, so a half-way frame of two white
+// pictures is 254, not 255.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace orvel {
 
-// The formula as written, one byte at a time; the reference the fast path is
-// tested against.
-void BlendBytesDirect(std::uint8_t* screen, const std::uint8_t* picture, std::size_t count, int p);
+// Instruction sets the fast path can be held to, narrowest first; each is
+// tested against the formula on a processor that has it.
+enum class BlendUnit { Scalar, Sse2, Avx2, Avx512 };
 
-// The same bytes, computed with one 16-bit high multiply per quotient: for
-// k in 0..100 and c in 0..255, c * k div 100 equals (c * ceil(k * 65536 / 100)) >> 16.
-// Uses the widest vector unit the processor has.
-void BlendBytes(std::uint8_t* screen, const std::uint8_t* picture, std::size_t count, int p);
+// The widest the processor has.
+BlendUnit WidestBlendUnit();
+
+// The formula as written, one byte at a time; the reference the fast path is
+// tested against. out may be background itself.
+void BlendBytesDirect(std::uint8_t* out, const std::uint8_t* background,
+                      const std::uint8_t* picture, std::size_t count, int p);
+
+// The same bytes in one pass, computed with one 16-bit high multiply per
+// quotient: for k in 0..100 and c in 0..255, c * k div 100 equals
+// (c * ceil(k * 65536 / 100)) >> 16. out may be background itself. A unit
+// wider than the processor has is narrowed to what it has.
+void BlendBytes(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
+                std::size_t count, int p, BlendUnit unit = WidestBlendUnit());
 
 } // namespace orvel

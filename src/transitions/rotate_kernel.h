@@ -18,13 +18,30 @@ struct RotateTarget {
     int width, height;
 };
 
-// The formula as written, pixel by pixel; the reference for the fast path.
+// Instruction sets the fast path can be held to, narrowest first; each is
+// tested against the formula on a processor that has it.
+enum class RotateUnit { Scalar, Avx2, Avx512 };
+
+// The widest the processor has.
+RotateUnit WidestRotateUnit();
+
+// The formula as written, pixel by pixel, drawn over the frame as it is; the
+// reference for the fast path.
 void RotateDirect(const RotateTarget& t, int cx, int cy, double theta);
 
-// The same pixels: each row is first clipped to the run of columns whose source
-// lies inside the picture (both source coordinates are monotonic along a row
-// for angles of a quarter turn or less), and the run is then walked with a
-// branch-free rounding. Angles outside [0, pi/2] take the direct path.
-void Rotate(const RotateTarget& t, int cx, int cy, double theta);
+// The same pixels over a background of the frame's size, each frame byte written
+// once: background bytes outside the row's run of columns whose source lies
+// inside the picture, the turned picture inside it. A background that is the
+// frame itself is left alone outside the run. Frames over 2048 pixels wide are
+// drawn in strips of columns, each down the whole frame.
+//
+// The run is found by bisection (both source coordinates are monotonic along a
+// row for angles of a quarter turn or less) and walked several pixels at a time
+// with the widest vector unit the processor has; the source coordinates are
+// the same double operations as the formula's, never fused, so they round to
+// the same integers. Angles outside [0, pi/2] take the direct path. A unit
+// wider than the processor has is narrowed to what it has.
+void Rotate(const RotateTarget& t, const std::uint8_t* background, std::ptrdiff_t backgroundStride,
+            int cx, int cy, double theta, RotateUnit unit = WidestRotateUnit());
 
 } // namespace orvel
