@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 #include "platform/random.h"
-#include "transitions/rect_union.h"
 #include "transitions/region_builders.h"
 
 namespace orvel {
@@ -48,13 +52,127 @@ template <class Place> void AddRaggedAxis(int A, int along, int across, int mode
     }
 }
 
+using Span = Region::Span;
+
+// Appends s to spans listed by left edge, merging it into a span it touches.
+void Push(std::vector<Span>& out, Span s) {
+    if (!out.empty() && out.back().right >= s.left)
+        out.back().right = std::max(out.back().right, s.right);
+    else
+        out.push_back(s);
+}
+
+// The first bit at or after k that equals `set`, or n.
+int NextBit(const std::vector<std::uint64_t>& bits, int k, int n, bool set) {
+    if (k >= n) return n;
+    std::size_t i = std::size_t(k) >> 6;
+    const std::uint64_t flip = set ? 0 : ~std::uint64_t(0);
+    std::uint64_t word = (bits[i] ^ flip) & (~std::uint64_t(0) << (k & 63));
+    while (word == 0) {
+        if (++i == bits.size()) return n;
+        word = bits[i] ^ flip;
+    }
+    return std::min(int(i * 64) + std::countr_zero(word), n);
+}
+
 } // namespace
 
+// The strips are laid out on fixed five-pixel steps, so the region is swept
+// from the top down directly: the horizontal strips give each row at most two
+// of their own (four where two strips overlap), and the vertical strips come
+// and go at their ends, tracked as a set of strips whose runs are the row's
+// columns.
 Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode) {
-    RectUnion u;
-    AddRaggedAxis(A, W, H, hMode, [&](int a0, int a1, int c0, int c1) { u.Add(a0, c0, a1, c1); });
-    AddRaggedAxis(B, H, W, vMode, [&](int a0, int a1, int c0, int c1) { u.Add(c0, a0, c1, a1); });
-    return u.Build({0, 0, W, H});
+    struct Strip {
+        Span piece[2];
+        int count = 0;
+    };
+    // Horizontal strip k covers rows [5k, 5k + reach) with its pieces cut to the frame.
+    std::vector<Strip> rows(H > 0 ? std::size_t(H + 4) / 5 : 0);
+    AddRaggedAxis(A, W, H, hMode, [&](int a0, int a1, int c0, int) {
+        a0 = std::max(a0, 0);
+        a1 = std::min(a1, W);
+        if (a0 < a1) {
+            Strip& strip = rows[std::size_t(c0 / 5)];
+            strip.piece[strip.count++] = {a0, a1};
+        }
+    });
+    // Vertical strip k covers columns [5k, 5k + reach); it joins the rows at the
+    // top of each of its pieces and leaves at the bottom.
+    struct Event {
+        int y, strip, delta;
+    };
+    std::vector<Event> events;
+    AddRaggedAxis(B, H, W, vMode, [&](int a0, int a1, int c0, int) {
+        a0 = std::max(a0, 0);
+        a1 = std::min(a1, H);
+        if (a0 < a1) {
+            events.push_back({a0, c0 / 5, 1});
+            events.push_back({a1, c0 / 5, -1});
+        }
+    });
+    RegionBuilder builder;
+    if (W <= 0 || H <= 0) return builder.take();
+    for (Strip& strip : rows)
+        if (strip.count == 2 && strip.piece[1].left < strip.piece[0].left)
+            std::swap(strip.piece[0], strip.piece[1]);
+
+    // Events in order of row, by counting.
+    std::vector<int> first(std::size_t(H) + 2, 0);
+    for (const Event& e : events) ++first[std::size_t(e.y) + 1];
+    for (std::size_t y = 1; y < first.size(); ++y) first[y] += first[y - 1];
+    std::vector<Event> byRow(events.size());
+    {
+        std::vector<int> at(first.begin(), first.end() - 1);
+        for (const Event& e : events) byRow[std::size_t(at[std::size_t(e.y)]++)] = e;
+    }
+
+    const int columns = (W + 4) / 5, columnReach = 5 + W % 5, rowReach = 5 + H % 5;
+    std::vector<int> count(std::size_t(columns), 0);
+    std::vector<std::uint64_t> bits((std::size_t(columns) + 63) / 64, 0);
+    std::vector<Span> across, spans;
+    std::size_t e = 0;
+    for (int y = 0; y < H;) {
+        for (; e < byRow.size() && byRow[e].y == y; ++e) {
+            const std::size_t k = std::size_t(byRow[e].strip);
+            count[k] += byRow[e].delta;
+            const std::uint64_t bit = std::uint64_t(1) << (k & 63);
+            if (count[k] > 0)
+                bits[k >> 6] |= bit;
+            else
+                bits[k >> 6] &= ~bit;
+        }
+        // The row stays the same down to the next strip edge of either axis.
+        const int k = y / 5;
+        int next = std::min(5 * k + 5, H);
+        const bool overlap = k > 0 && y < 5 * k + rowReach - 5;
+        if (overlap) next = std::min(next, 5 * k + rowReach - 5);
+        if (e < byRow.size()) next = std::min(next, byRow[e].y);
+
+        across.clear();
+        const Strip& own = rows[std::size_t(k)];
+        if (overlap) {
+            const Strip& above = rows[std::size_t(k - 1)];
+            across.insert(across.end(), above.piece, above.piece + above.count);
+        }
+        across.insert(across.end(), own.piece, own.piece + own.count);
+        if (overlap)
+            std::sort(across.begin(), across.end(), [](Span a, Span b) { return a.left < b.left; });
+
+        spans.clear();
+        auto piece = across.begin();
+        for (int c = NextBit(bits, 0, columns, true); c < columns;) {
+            const int end = NextBit(bits, c, columns, false);
+            const Span run{5 * c, std::min(5 * (end - 1) + columnReach, W)};
+            for (; piece != across.end() && piece->left <= run.left; ++piece) Push(spans, *piece);
+            Push(spans, run);
+            c = NextBit(bits, end, columns, true);
+        }
+        for (; piece != across.end(); ++piece) Push(spans, *piece);
+        builder.addBand(y, next, spans);
+        y = next;
+    }
+    return builder.take();
 }
 
 } // namespace orvel

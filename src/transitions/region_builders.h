@@ -13,6 +13,9 @@ namespace orvel {
 // vertical ones by B and vMode, united. N snaps the first phase complete.
 Region CombRegion(int A, int B, int W, int H, int N, int hMode, int vMode);
 
+// Style 99: only where both grids have arrived, the combs of modes (1, 1) and (2, 2).
+Region CombMeetRegion(int A, int B, int W, int H, int N);
+
 // Five-pixel strips whose ends jitter while the extent is short of the side.
 Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode);
 

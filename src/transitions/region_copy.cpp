@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ORVEL_SELECT_X86 1
+#endif
 
 namespace orvel {
 namespace {
@@ -35,8 +42,81 @@ void CopySpans(std::uint8_t* out, const std::uint8_t* in, std::span<const Region
     }
 }
 
-// Up to this many spans a row is drawn gap by gap rather than laid whole first.
+// Up to this many spans a row is drawn gap by gap; a row with more is chosen
+// byte by byte through a mask of its band.
 constexpr std::size_t kFewSpans = 8;
+
+// Sets n > 0 bytes to 0xFF with fixed-size, possibly overlapping stores: mask
+// spans are mostly a handful of pixels, too short to pay for a library call.
+inline void FillSpan(std::uint8_t* to, std::size_t n) {
+    std::uint8_t ones[32];
+    std::memset(ones, 0xFF, sizeof ones);
+    if (n >= 32) {
+        for (std::size_t i = 0; i + 32 < n; i += 32) std::memcpy(to + i, ones, 32);
+        std::memcpy(to + n - 32, ones, 32);
+    } else if (n >= 16) {
+        std::memcpy(to, ones, 16);
+        std::memcpy(to + n - 16, ones, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, ones, 8);
+        std::memcpy(to + n - 8, ones, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, ones, 4);
+        std::memcpy(to + n - 4, ones, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = 0xFF;
+    }
+}
+
+// Sets the bytes of spans cut to [0, w) to 0xFF.
+void MarkSpans(std::uint8_t* mask, std::span<const Region::Span> spans, int w) {
+    for (const Region::Span& s : spans) {
+        const int left = std::max(s.left, 0), right = std::min(s.right, w);
+        if (left < right) FillSpan(mask + 3 * left, std::size_t(right - left) * 3);
+    }
+}
+
+// out[i] = mask[i] ? picture[i] : background[i]; background may be out.
+std::size_t SelectWords(std::uint8_t* out, const std::uint8_t* background,
+                        const std::uint8_t* picture, const std::uint8_t* mask, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t b, p, m;
+        std::memcpy(&b, background + i, 8);
+        std::memcpy(&p, picture + i, 8);
+        std::memcpy(&m, mask + i, 8);
+        b = (b & ~m) | (p & m);
+        std::memcpy(out + i, &b, 8);
+    }
+    return i;
+}
+
+#ifdef ORVEL_SELECT_X86
+__attribute__((target("avx2"))) std::size_t SelectAvx2(std::uint8_t* out,
+                                                       const std::uint8_t* background,
+                                                       const std::uint8_t* picture,
+                                                       const std::uint8_t* mask, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(background + i));
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picture + i));
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(b, p, m));
+    }
+    return i;
+}
+#endif
+
+void SelectRow(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
+               const std::uint8_t* mask, std::size_t n) {
+    std::size_t i = 0;
+#ifdef ORVEL_SELECT_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = SelectAvx2(out, background, picture, mask, n);
+#endif
+    i += SelectWords(out + i, background + i, picture + i, mask + i, n - i);
+    for (; i < n; ++i) out[i] = mask[i] ? picture[i] : background[i];
+}
 
 } // namespace
 
@@ -59,8 +139,12 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap
     const int w = std::min(screen.width(), picture.width()),
               h = std::min(screen.height(), picture.height());
     const std::size_t rowBytes = std::size_t(screen.width()) * 3;
+    const std::size_t pictureBytes = std::size_t(std::max(w, 0)) * 3;
     const auto& bands = region.bands();
     auto band = bands.begin();
+    // The mask holds the spans of the last band drawn through it.
+    std::vector<std::uint8_t> mask;
+    const Region::Band* marked = nullptr;
     for (int y = 0; y < screen.height(); ++y) {
         std::uint8_t* out = screen.row(y);
         while (band != bands.end() && band->bottom <= y) ++band;
@@ -85,10 +169,17 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap
             if (std::size_t(x) * 3 < rowBytes) std::memcpy(out + 3 * x, back + 3 * x, rowBytes - std::size_t(x) * 3);
             continue;
         }
-        // Many short spans: the row is laid whole while it is in the cache, and
-        // the spans go over it.
-        if (lay) std::memcpy(out, background.row(y), rowBytes);
-        CopySpans(out, in, spans, w);
+        // Many short spans: every byte of the row is chosen through the mask.
+        if (marked != &*band) {
+            // Clearing the row in one go costs less than clearing a band's spans.
+            mask.assign(pictureBytes, 0);
+            MarkSpans(mask.data(), spans, w);
+            marked = &*band;
+        }
+        const std::uint8_t* back = lay ? background.row(y) : out;
+        SelectRow(out, back, in, mask.data(), pictureBytes);
+        if (lay && pictureBytes < rowBytes)
+            std::memcpy(out + pictureBytes, back + pictureBytes, rowBytes - pictureBytes);
     }
 }
 

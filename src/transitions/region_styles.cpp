@@ -14,8 +14,7 @@ Region StyleRegion(int style, const FrameExtents& e) {
     case StyleFamily::Comb:
         return CombRegion(A, B, e.W, e.H, N, s.hMode, s.vMode);
     case StyleFamily::CombMeet:
-        // Only where both grids have arrived.
-        return CombRegion(A, B, e.W, e.H, N, 1, 1).intersected(CombRegion(A, B, e.W, e.H, N, 2, 2));
+        return CombMeetRegion(A, B, e.W, e.H, N);
     case StyleFamily::Ragged:
         return RaggedRegion(A, B, e.W, e.H, s.hMode, s.vMode);
     case StyleFamily::Wedge:
