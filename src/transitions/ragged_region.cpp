@@ -55,24 +55,34 @@ template <class Place> void AddRaggedAxis(int A, int along, int across, int mode
 using Span = Region::Span;
 
 // Appends s to spans listed by left edge, merging it into a span it touches.
-void Push(std::vector<Span>& out, Span s) {
+inline void Push(std::vector<Span>& out, Span s) {
     if (!out.empty() && out.back().right >= s.left)
         out.back().right = std::max(out.back().right, s.right);
     else
         out.push_back(s);
 }
 
-// The first bit at or after k that equals `set`, or n.
-int NextBit(const std::vector<std::uint64_t>& bits, int k, int n, bool set) {
-    if (k >= n) return n;
-    std::size_t i = std::size_t(k) >> 6;
-    const std::uint64_t flip = set ? 0 : ~std::uint64_t(0);
-    std::uint64_t word = (bits[i] ^ flip) & (~std::uint64_t(0) << (k & 63));
-    while (word == 0) {
-        if (++i == bits.size()) return n;
-        word = bits[i] ^ flip;
+// Calls run(first, end) for each run of set bits, in order; the bits past the
+// last strip are clear.
+template <class Run> inline void ForEachRun(const std::vector<std::uint64_t>& bits, Run run) {
+    int open = -1; // the first bit of a run not yet ended
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const std::uint64_t word = bits[i];
+        const int base = int(i * 64);
+        for (int at = 0; at < 64;) {
+            // Looking for the next set bit outside a run, or the next clear bit inside one.
+            const std::uint64_t rest = (open < 0 ? word : ~word) >> at;
+            if (rest == 0) break;
+            at += std::countr_zero(rest);
+            if (open < 0) {
+                open = base + at;
+            } else {
+                run(open, base + at);
+                open = -1;
+            }
+        }
     }
-    return std::min(int(i * 64) + std::countr_zero(word), n);
+    if (open >= 0) run(open, int(bits.size() * 64));
 }
 
 } // namespace
@@ -161,13 +171,11 @@ Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode) {
 
         spans.clear();
         auto piece = across.begin();
-        for (int c = NextBit(bits, 0, columns, true); c < columns;) {
-            const int end = NextBit(bits, c, columns, false);
-            const Span run{5 * c, std::min(5 * (end - 1) + columnReach, W)};
+        ForEachRun(bits, [&](int first, int end) {
+            const Span run{5 * first, std::min(5 * (end - 1) + columnReach, W)};
             for (; piece != across.end() && piece->left <= run.left; ++piece) Push(spans, *piece);
             Push(spans, run);
-            c = NextBit(bits, end, columns, true);
-        }
+        });
         for (; piece != across.end(); ++piece) Push(spans, *piece);
         builder.addBand(y, next, spans);
         y = next;

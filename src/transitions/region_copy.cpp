@@ -42,9 +42,10 @@ void CopySpans(std::uint8_t* out, const std::uint8_t* in, std::span<const Region
     }
 }
 
-// Up to this many spans a row is drawn gap by gap; a row with more is chosen
-// byte by byte through a mask of its band.
-constexpr std::size_t kFewSpans = 8;
+// Up to this many spans a row is drawn gap by gap, with the library copy's
+// speed on each piece; a row with more is chosen byte by byte through a mask
+// of its band (a grid of wedges has a dozen or two spans a row, a comb hundreds).
+constexpr std::size_t kFewSpans = 24;
 
 // Sets n > 0 bytes to 0xFF with fixed-size, possibly overlapping stores: mask
 // spans are mostly a handful of pixels, too short to pay for a library call.
