@@ -23,21 +23,6 @@ void RegionBuilder::addBand(int top, int bottom, std::span<const Region::Span> s
 
 namespace {
 
-// Sorted spans with overlapping or touching neighbours merged.
-void normalizeSpans(std::vector<Region::Span>& spans) {
-    std::sort(spans.begin(), spans.end(),
-              [](const Region::Span& a, const Region::Span& b) { return a.left < b.left; });
-    std::size_t out = 0;
-    for (const Region::Span& s : spans) {
-        if (s.right <= s.left) continue;
-        if (out > 0 && spans[out - 1].right >= s.left)
-            spans[out - 1].right = std::max(spans[out - 1].right, s.right);
-        else
-            spans[out++] = s;
-    }
-    spans.resize(out);
-}
-
 bool apply(RegionOp op, bool a, bool b) {
     switch (op) {
     case RegionOp::Union: return a || b;
@@ -138,6 +123,19 @@ Region Region::polygon(std::span<const TPoint> points) {
         minY = std::min(minY, p.Y);
         maxY = std::max(maxY, p.Y);
     }
+    // The edges that cross some row, each from its top end down.
+    struct Edge {
+        TPoint p, q; // as listed, so every crossing is worked out as before
+        int lo, hi;
+        int dir;
+    };
+    std::vector<Edge> edges;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TPoint p = points[i], q = points[(i + 1) % points.size()];
+        if (p.Y == q.Y) continue;
+        const bool down = p.Y < q.Y;
+        edges.push_back({p, q, down ? p.Y : q.Y, down ? q.Y : p.Y, down ? 1 : -1});
+    }
     struct Crossing {
         double x;
         int dir;
@@ -148,28 +146,32 @@ Region Region::polygon(std::span<const TPoint> points) {
     for (int y = minY; y < maxY; ++y) {
         const double cy = y + 0.5;
         crossings.clear();
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const TPoint p = points[i], q = points[(i + 1) % points.size()];
-            if (p.Y == q.Y) continue;
-            const bool down = p.Y < q.Y;
-            const int lo = down ? p.Y : q.Y, hi = down ? q.Y : p.Y;
-            if (cy < lo || cy >= hi) continue;
-            const double x = p.X + (cy - p.Y) * double(q.X - p.X) / double(q.Y - p.Y);
-            crossings.push_back({x, down ? 1 : -1});
+        for (const Edge& e : edges) {
+            if (cy < e.lo || cy >= e.hi) continue;
+            const double x = e.p.X + (cy - e.p.Y) * double(e.q.X - e.p.X) / double(e.q.Y - e.p.Y);
+            // A row crosses a handful of edges: insertion keeps them in order.
+            crossings.push_back({x, e.dir});
+            for (std::size_t k = crossings.size() - 1; k > 0 && crossings[k - 1].x > x; --k)
+                std::swap(crossings[k - 1], crossings[k]);
         }
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        // Spans come out in order, so only touching ones need merging.
         spans.clear();
         int winding = 0;
         double start = 0;
         for (const Crossing& c : crossings) {
             const int before = winding;
             winding += c.dir;
-            if (before == 0 && winding != 0) start = c.x;
-            else if (before != 0 && winding == 0)
-                spans.push_back({int(std::ceil(start - 0.5)), int(std::ceil(c.x - 0.5))});
+            if (before == 0 && winding != 0) {
+                start = c.x;
+            } else if (before != 0 && winding == 0) {
+                const Span s{int(std::ceil(start - 0.5)), int(std::ceil(c.x - 0.5))};
+                if (s.right <= s.left) continue;
+                if (!spans.empty() && spans.back().right >= s.left)
+                    spans.back().right = std::max(spans.back().right, s.right);
+                else
+                    spans.push_back(s);
+            }
         }
-        normalizeSpans(spans);
         builder.addBand(y, y + 1, spans);
     }
     return builder.take();

@@ -125,6 +125,35 @@ TEST(Region, PolygonFollowsTheWindingRule) {
     EXPECT_TRUE(Region::polygon(std::vector<TPoint>{{0, 0}, {5, 5}}).empty());
 }
 
+TEST(Region, RandomPolygonsMatchTheWindingNumberAtEveryPixelCentre) {
+    // Self-crossing outlines with repeated points and flat edges: a pixel is in
+    // when the crossings at or left of its centre sum to a non-zero winding.
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> coord(-3, 42), count(3, 9);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TPoint> points(std::size_t(count(rng)));
+        for (TPoint& p : points) p = {coord(rng), coord(rng)};
+        if (round % 4 == 0) points[1].Y = points[0].Y;
+        if (round % 5 == 0) points[2] = points[1];
+        const Region r = Region::polygon(points);
+        expectCanonical(r);
+        const auto winding = [&](int x, int y) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            int w = 0;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const TPoint p = points[i], q = points[(i + 1) % points.size()];
+                if (p.Y == q.Y) continue;
+                const bool down = p.Y < q.Y;
+                if (cy < std::min(p.Y, q.Y) || cy >= std::max(p.Y, q.Y)) continue;
+                const double at = p.X + (cy - p.Y) * double(q.X - p.X) / double(q.Y - p.Y);
+                if (at <= cx) w += down ? 1 : -1;
+            }
+            return w != 0;
+        };
+        EXPECT_EQ(countPixels(r, winding), 0) << round;
+    }
+}
+
 TEST(Region, TranslationMovesEveryBand) {
     const Region r = Region::roundRect(0, 0, 12, 9, 6, 4);
     const Region moved = r.translated(-3, 7);
