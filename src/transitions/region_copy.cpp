@@ -42,10 +42,14 @@ void CopySpans(std::uint8_t* out, const std::uint8_t* in, std::span<const Region
     }
 }
 
-// Up to this many spans a row is drawn gap by gap, with the library copy's
-// speed on each piece; a row with more is chosen byte by byte through a mask
-// of its band (a grid of wedges has a dozen or two spans a row, a comb hundreds).
-constexpr std::size_t kFewSpans = 24;
+// Whether a band's rows are drawn gap by gap, with the library copy's speed on
+// each piece, rather than chosen byte by byte through a mask of the band. A
+// row of a dozen or two spans (a grid of wedges) is drawn faster gap by gap
+// than through a mask built for it alone; the tall bands of dissolve squares
+// share one mask over many rows, and combs have hundreds of spans a row.
+bool GapByGap(const Region::Band& band) {
+    return band.count <= (band.bottom - band.top >= 8 ? 8u : 24u);
+}
 
 // Sets n > 0 bytes to 0xFF with fixed-size, possibly overlapping stores: mask
 // spans are mostly a handful of pixels, too short to pay for a library call.
@@ -156,7 +160,7 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap
         }
         const auto spans = region.spans(*band);
         const std::uint8_t* in = picture.row(y);
-        if (lay && spans.size() <= kFewSpans) {
+        if (lay && GapByGap(*band)) {
             // Few long spans: the gaps come from the background, so each byte is
             // written once.
             const std::uint8_t* back = background.row(y);
