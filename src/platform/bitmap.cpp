@@ -3,12 +3,35 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <cstdlib>
+#include <sys/mman.h>
 
 namespace orvel {
 
 namespace {
 
 int strideFor(int width) { return (width * Bitmap::kBytesPerPixel + 3) & ~3; }
+
+} // namespace
+
+namespace {
+
+// Frames are walked row by row through several bitmaps at once; in pages of
+// 4 KiB a full-screen frame needs more translations than the processor
+// keeps, so bitmaps of a few MiB and more ask for 2 MiB pages.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::uint8_t* AllocatePixels(std::size_t bytes) {
+    const bool large = bytes >= 2 * kLargePage;
+    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* p = large ? std::aligned_alloc(kLargePage, rounded) : std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    if (!large) return static_cast<std::uint8_t*>(p);
+#ifdef MADV_HUGEPAGE
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<std::uint8_t*>(p);
+}
 
 } // namespace
 
@@ -20,13 +43,17 @@ bool pictureSizeAllowed(long long width, long long height) {
            stride <= static_cast<long long>(kMaxPictureBytes) / height;
 }
 
+void Bitmap::FreePixels::operator()(std::uint8_t* p) const {
+    std::free(p);
+}
+
 Bitmap::Bitmap(int width, int height, Uninit) {
     if (!pictureSizeAllowed(width, height)) throw std::bad_alloc();
     if (width == 0 || height == 0) return;
     width_ = width;
     height_ = height;
     stride_ = strideFor(width);
-    pixels_.reset(new std::uint8_t[byteSize()]);
+    pixels_.reset(AllocatePixels(byteSize()));
 }
 
 Bitmap::Bitmap(int width, int height) : Bitmap(width, height, Uninit{}) {

@@ -81,7 +81,10 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    struct FreePixels {
+        void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
     std::recursive_mutex lock_;
     const Region* clip_ = nullptr;
 };

@@ -39,6 +39,10 @@ inline int sampleOf(long long i, long long n, long long m, int first) {
     return first + int(((2 * i + 1) * m) / (2 * n));
 }
 
+// A bitmap this big (a 3840 by 2160 frame is 24 MiB) does not stay in the
+// processor's cache between frames.
+constexpr std::size_t kUncachedBitmapBytes = std::size_t{16} << 20;
+
 } // namespace
 
 void fillRect(Bitmap& dst, const TRect& r, TColor c) {
@@ -94,13 +98,14 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
             columnOffset[std::size_t(x - area.Left)] = sourceColumn(x) * 3;
     }
     // Whole rows of a scaled copy go through byte shuffles where they pay.
-    // Streaming past the cache pays only where the copy replaces whole rows of
-    // the bitmap, and not where rows stretched downwards are copied from the
-    // row above.
+    // Streaming past the cache pays where the copy replaces whole rows of the
+    // bitmap, or where the bitmap is too big to stay in the cache anyway; not
+    // where rows stretched downwards are copied from the row above.
     const auto rowStart = reinterpret_cast<std::uintptr_t>(dst.row(area.Top) + area.Left * 3);
     const bool wholeRows = area.Left == 0 && area.Right == dst.width() && !dst.clip();
+    const bool uncached = dst.byteSize() >= kUncachedBitmapBytes;
     const RowResampler resampler(columnOffset.data(), int(columnOffset.size()), int(rowStart & 63),
-                                 wholeRows && dh <= sh);
+                                 (wholeRows || uncached) && dh <= sh);
     const bool shuffleRows = !unscaledColumns && resampler.usable();
 
     // A row that samples the same source row as the run just drawn above it
