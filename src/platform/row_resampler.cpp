@@ -39,16 +39,18 @@ bool hasWidePermute() {
 #endif
 
 #ifdef ORVEL_ROW_PERMUTE
-// One block's 64 bytes from its window of 128 source bytes, or of 256 when far.
-template <bool Far>
+// One block's 64 bytes from its window of Window source bytes (128, 192 or
+// 256). An index's bit 7 picks the bytes beyond the first 128.
+template <int Window>
 ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, const std::uint8_t* mask) {
     const __m512i order = _mm512_loadu_si512(mask);
     const __m512i bytes = _mm512_permutex2var_epi8(_mm512_loadu_si512(window), order,
                                                    _mm512_loadu_si512(window + 64));
-    if constexpr (!Far) return bytes;
-    // The index's top bit picks the second 128 bytes.
-    const __m512i beyond = _mm512_permutex2var_epi8(_mm512_loadu_si512(window + 128), order,
-                                                    _mm512_loadu_si512(window + 192));
+    if constexpr (Window == 128) return bytes;
+    const __m512i beyond =
+        Window == 192 ? _mm512_maskz_permutexvar_epi8(~0ull, order, _mm512_loadu_si512(window + 128))
+                      : _mm512_permutex2var_epi8(_mm512_loadu_si512(window + 128), order,
+                                                 _mm512_loadu_si512(window + 192));
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(order), bytes, beyond);
 }
 #endif
@@ -59,7 +61,7 @@ RowResampler::RowResampler(const int* offsets, int count, int phase, bool stream
     : offsets_(offsets), count_(count), stream_(stream) {
     // A squeeze to under about half the width spreads a block over more than
     // 128 source bytes, one to under a quarter over more than 256.
-    for (const int window : {128, 256}) {
+    for (const int window : {128, 192, 256}) {
         if (!hasWidePermute()) break;
         window_ = window;
         if (planBlocks(phase)) {
@@ -156,12 +158,12 @@ ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std
     }
 }
 
-template <bool Far, bool Lines>
+template <int Window, bool Lines>
 ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out, const std::uint8_t* in) const {
 #ifdef ORVEL_ROW_PERMUTE
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
-        const __m512i bytes = PermuteWindow<Far>(in + block.source, mask);
+        const __m512i bytes = PermuteWindow<Window>(in + block.source, mask);
         if (block.bytes < 64)
             _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
         else if constexpr (Lines)
@@ -176,24 +178,28 @@ ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out, const std:
 
 ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::uint8_t* in,
                                                  std::int64_t readable) const {
-    const bool far = window_ == 256;
     // Whole cache lines go straight to memory where the caller reads none
     // back: no line is fetched only to be overwritten.
     const bool lines = stream_ && ((reinterpret_cast<std::uintptr_t>(out) + lead_) & 63) == 0;
     if (reach_ <= readable) {
         // Every row but the picture's last few: no window to check.
-        if (far)
-            lines ? permuteBlocks<true, true>(out, in) : permuteBlocks<true, false>(out, in);
-        else
-            lines ? permuteBlocks<false, true>(out, in) : permuteBlocks<false, false>(out, in);
-        return;
+        switch (window_) {
+        case 128:
+            return lines ? permuteBlocks<128, true>(out, in) : permuteBlocks<128, false>(out, in);
+        case 192:
+            return lines ? permuteBlocks<192, true>(out, in) : permuteBlocks<192, false>(out, in);
+        default:
+            return lines ? permuteBlocks<256, true>(out, in) : permuteBlocks<256, false>(out, in);
+        }
     }
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
-        if (block.source + (far ? 256 : 128) <= readable) {
+        if (block.source + window_ <= readable) {
 #ifdef ORVEL_ROW_PERMUTE
-            const __m512i bytes = far ? PermuteWindow<true>(in + block.source, mask)
-                                      : PermuteWindow<false>(in + block.source, mask);
+            const std::uint8_t* window = in + block.source;
+            const __m512i bytes = window_ == 128   ? PermuteWindow<128>(window, mask)
+                                  : window_ == 192 ? PermuteWindow<192>(window, mask)
+                                                   : PermuteWindow<256>(window, mask);
             _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
 #endif
         } else {

@@ -40,7 +40,7 @@ class RowResampler {
     void planPieces();
     void applyBlocks(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
     // The blocks of a row whose every window is readable.
-    template <bool Far, bool Lines>
+    template <int Window, bool Lines>
     void permuteBlocks(std::uint8_t* out, const std::uint8_t* in) const;
     void applyPieces(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
     // Output bytes [from, to) one by one, where a permute would read or write
