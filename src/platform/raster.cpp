@@ -2,6 +2,7 @@
 
 #include "platform/row_resampler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -108,6 +109,24 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
                                  (wholeRows || uncached) && dh <= sh);
     const bool shuffleRows = !unscaledColumns && resampler.usable();
 
+    // Where each row reads only part of a picture row, whole resampled rows
+    // wait for a second one and both go through the permutes together, each
+    // block's order read once; the gaps between part rows otherwise leave the
+    // permutes waiting for their source. Any other drawing draws a waiting row
+    // first.
+    const auto [lowest, highest] =
+        std::minmax({sourceColumn(area.Left), sourceColumn(area.Right - 1)});
+    const bool pair = highest - lowest + 1 < src.width();
+    struct Waiting {
+        std::uint8_t* out = nullptr;
+        const std::uint8_t* in = nullptr;
+        std::int64_t readable = 0;
+    } waiting;
+    const auto drawWaiting = [&] {
+        if (waiting.out) resampler.apply(waiting.out, waiting.in, waiting.readable);
+        waiting.out = nullptr;
+    };
+
     // A row that samples the same source row as the run just drawn above it
     // is a copy of that run: a vertical stretch gathers each source row once.
     int lastY = -1, lastSy = -1, lastX0 = 0, lastX1 = 0;
@@ -120,6 +139,7 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         const int above = lastY;
         lastY = y, lastSy = sy, lastX0 = x0, lastX1 = x1;
         if (repeat) {
+            drawWaiting();
             std::memcpy(out, dst.row(above) + x0 * 3, std::size_t(x1 - x0) * 3);
             return;
         }
@@ -129,9 +149,19 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         }
         if (shuffleRows && x0 == area.Left && x1 == area.Right) {
             const std::int64_t readable = std::int64_t(src.height() - sy) * src.stride();
-            resampler.apply(out, in, readable);
+            if (!pair) {
+                resampler.apply(out, in, readable);
+                return;
+            }
+            if (!waiting.out) {
+                waiting = {out, in, readable};
+                return;
+            }
+            resampler.apply(waiting.out, waiting.in, out, in, std::min(readable, waiting.readable));
+            waiting.out = nullptr;
             return;
         }
+        drawWaiting();
         const int* offset = columnOffset.data() + (x0 - area.Left);
         int x = x0;
         // Whole four-byte moves, each fourth byte overwritten by the next
@@ -145,6 +175,7 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
             out[2] = p[2];
         }
     });
+    drawWaiting();
 }
 
 void drawWithAlpha(Bitmap& dst, int x, int y, const Bitmap& src, const std::uint8_t* alpha) {

@@ -42,8 +42,7 @@ bool hasWidePermute() {
 // One block's 64 bytes from its window of Window source bytes (128, 192 or
 // 256). An index's bit 7 picks the bytes beyond the first 128.
 template <int Window>
-ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, const std::uint8_t* mask) {
-    const __m512i order = _mm512_loadu_si512(mask);
+ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, __m512i order) {
     const __m512i bytes = _mm512_permutex2var_epi8(_mm512_loadu_si512(window), order,
                                                    _mm512_loadu_si512(window + 64));
     if constexpr (Window == 128) return bytes;
@@ -163,7 +162,7 @@ ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out, const std:
 #ifdef ORVEL_ROW_PERMUTE
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
-        const __m512i bytes = PermuteWindow<Window>(in + block.source, mask);
+        const __m512i bytes = PermuteWindow<Window>(in + block.source, _mm512_loadu_si512(mask));
         if (block.bytes < 64)
             _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
         else if constexpr (Lines)
@@ -197,15 +196,51 @@ ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::u
         if (block.source + window_ <= readable) {
 #ifdef ORVEL_ROW_PERMUTE
             const std::uint8_t* window = in + block.source;
-            const __m512i bytes = window_ == 128   ? PermuteWindow<128>(window, mask)
-                                  : window_ == 192 ? PermuteWindow<192>(window, mask)
-                                                   : PermuteWindow<256>(window, mask);
+            const __m512i order = _mm512_loadu_si512(mask);
+            const __m512i bytes = window_ == 128   ? PermuteWindow<128>(window, order)
+                                  : window_ == 192 ? PermuteWindow<192>(window, order)
+                                                   : PermuteWindow<256>(window, order);
             _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
 #endif
         } else {
             copyBytes(out, in, block.at, block.at + block.bytes);
         }
         mask += 64;
+    }
+}
+
+template <int Window>
+ORVEL_WIDE_TARGET void RowResampler::permutePair(std::uint8_t* out0, const std::uint8_t* in0,
+                                                 std::uint8_t* out1, const std::uint8_t* in1) const {
+#ifdef ORVEL_ROW_PERMUTE
+    const std::uint8_t* mask = masks_.data();
+    for (const Block& block : blocks_) {
+        const __m512i order = _mm512_loadu_si512(mask);
+        const __m512i a = PermuteWindow<Window>(in0 + block.source, order);
+        const __m512i b = PermuteWindow<Window>(in1 + block.source, order);
+        if (block.bytes < 64) {
+            _mm512_mask_storeu_epi8(out0 + block.at, ~0ull >> (64 - block.bytes), a);
+            _mm512_mask_storeu_epi8(out1 + block.at, ~0ull >> (64 - block.bytes), b);
+        } else {
+            _mm512_storeu_si512(out0 + block.at, a);
+            _mm512_storeu_si512(out1 + block.at, b);
+        }
+        mask += 64;
+    }
+#endif
+}
+
+void RowResampler::apply(std::uint8_t* out0, const std::uint8_t* in0, std::uint8_t* out1,
+                         const std::uint8_t* in1, std::int64_t readable) const {
+    if (blocks_.empty() || reach_ > readable || stream_) {
+        apply(out0, in0, readable);
+        apply(out1, in1, readable);
+        return;
+    }
+    switch (window_) {
+    case 128: return permutePair<128>(out0, in0, out1, in1);
+    case 192: return permutePair<192>(out0, in0, out1, in1);
+    default: return permutePair<256>(out0, in0, out1, in1);
     }
 }
 

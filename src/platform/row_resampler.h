@@ -24,6 +24,10 @@ class RowResampler {
     // Writes the count pixels to out from the source row at in, of which
     // `readable` bytes may be read.
     void apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
+    // Two rows at once, each block's order read once for both; `readable`
+    // bytes may be read from each of the two source rows.
+    void apply(std::uint8_t* out0, const std::uint8_t* in0, std::uint8_t* out1,
+               const std::uint8_t* in1, std::int64_t readable) const;
 
   private:
     struct Piece {
@@ -39,7 +43,10 @@ class RowResampler {
     // Pieces of up to five pixels, each from 16 source bytes.
     void planPieces();
     void applyBlocks(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;
-    // The blocks of a row whose every window is readable.
+    // The blocks of one row, or of two, whose every window is readable.
+    template <int Window>
+    void permutePair(std::uint8_t* out0, const std::uint8_t* in0, std::uint8_t* out1,
+                     const std::uint8_t* in1) const;
     template <int Window, bool Lines>
     void permuteBlocks(std::uint8_t* out, const std::uint8_t* in) const;
     void applyPieces(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const;

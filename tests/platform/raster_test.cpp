@@ -57,31 +57,41 @@ TEST(Raster, StretchCopySamplesPixelCentres) {
 
 // Rows wide enough for the whole-row permutes, at scales that put their blocks
 // and pieces at every offset, against the sampling rule pixel by pixel; the
-// destination starts at odd columns so rows begin at every alignment.
+// destination starts at odd columns so rows begin at every alignment. Copies
+// from part of each picture row (a source narrower than the picture) draw
+// their rows in pairs, so those run over an odd number of rows.
 TEST(Raster, WideStretchCopiesSampleEveryPixelByTheRule) {
     struct Case {
         int srcWidth, destLeft, destWidth;
         bool mirror;
+        int from = 0, to = 0; // source columns [from, to); to 0 for the whole row
     };
     const Case cases[] = {
         {400, 0, 1000, false}, {997, 3, 1000, false}, {1000, 1, 997, true},
         {1000, 5, 560, false}, {1000, 2, 430, false}, {300, 7, 1001, true},
         {1000, 4, 300, false}, {1000, 0, 260, true},
+        {1000, 3, 430, false, 100, 700}, {1000, 0, 300, false, 50, 950},
+        {1000, 1, 260, true, 200, 1000}, {1000, 6, 700, false, 0, 501},
     };
+    const int rows = 5;
     for (const Case& c : cases) {
-        Bitmap src(c.srcWidth, 3);
-        for (int y = 0; y < 3; ++y)
+        Bitmap src(c.srcWidth, rows);
+        for (int y = 0; y < rows; ++y)
             for (int x = 0; x < c.srcWidth; ++x)
                 src.setPixel(x, y, rgb(std::uint8_t(x), std::uint8_t(x >> 8), std::uint8_t(y)));
-        Bitmap dst(c.destLeft + c.destWidth, 3, rgb(0, 0, 255));
-        stretchCopy(dst, {c.destLeft, 0, c.destLeft + c.destWidth, 3}, src, src.bounds(), c.mirror);
-        for (int y = 0; y < 3; ++y)
+        const int from = c.from, to = c.to ? c.to : c.srcWidth, width = to - from;
+        Bitmap dst(c.destLeft + c.destWidth + 1, rows, rgb(0, 0, 255));
+        stretchCopy(dst, {c.destLeft, 0, c.destLeft + c.destWidth, rows}, src, {from, 0, to, rows},
+                    c.mirror);
+        for (int y = 0; y < rows; ++y) {
             for (int i = 0; i < c.destWidth; ++i) {
                 const int k = c.mirror ? c.destWidth - 1 - i : i;
-                const int x = int((2LL * k + 1) * c.srcWidth / (2LL * c.destWidth));
+                const int x = from + int((2LL * k + 1) * width / (2LL * c.destWidth));
                 ASSERT_EQ(dst.pixel(c.destLeft + i, y), src.pixel(x, y))
-                    << c.srcWidth << " into " << c.destWidth << " at " << i << "," << y;
+                    << width << " into " << c.destWidth << " at " << i << "," << y;
             }
+            ASSERT_EQ(dst.pixel(c.destLeft + c.destWidth, y), rgb(0, 0, 255)) << "past the copy";
+        }
     }
 }
 
