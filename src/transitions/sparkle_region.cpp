@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -89,10 +91,68 @@ Region SparkleColumns(int A, int W, int H, int mode) {
     return builder.take();
 }
 
+// The horizontal wipe alone, built band by band. Each strip of f rows holds
+// the wiped block and the fringe blocks it drew, which lie side by side, so a
+// strip is a mask of its blocks; rows where strips overlap show the union of
+// their masks. n stays below 30 at any width (n = e / max(e / 20, 2)), so a
+// mask fits one word.
+Region SparkleRows(int A, int W, int H, int mode) {
+    RegionBuilder builder;
+    if (mode == 0 || W <= 0 || H <= 0) return builder.take();
+    const Fringe fringe(A, W);
+    const int f = fringe.f, n = fringe.n, step = f / 2;
+    assert(n < 64);
+    // Bit k set: block k drawn; drawn strip by strip, farthest block first.
+    std::vector<std::uint64_t> masks;
+    masks.reserve(std::size_t(H / step) + 1);
+    for (int c = 0; c < H; c += step) {
+        std::uint64_t mask = 0;
+        for (int k = n; k >= 1; --k)
+            if (fringe.Drawn(k)) mask |= std::uint64_t(1) << k;
+        masks.push_back(mask);
+    }
+    // Blocks a..b of a run (block 0 being the wiped one) as columns, cut to the frame.
+    const auto columns = [&](int a, int b) -> Region::Span {
+        const int near = a == 0 ? 0 : A + (a - 1) * f, far = A + b * f;
+        const Region::Span s = mode == 1 ? Region::Span{W - far, W - near} : Region::Span{near, far};
+        return {std::max(s.left, 0), std::min(s.right, W)};
+    };
+    std::vector<Region::Span> spans;
+    const int strips = int(masks.size());
+    for (int y = 0; y < H;) {
+        // The strips covering row y: first .. last.
+        const int last = y / step, first = y < f ? 0 : (y - f) / step + 1;
+        std::uint64_t mask = 1; // the wiped block
+        for (int i = first; i <= last; ++i) mask |= masks[std::size_t(i)];
+        int bottom = first * step + f;
+        if (last + 1 < strips) bottom = std::min(bottom, (last + 1) * step);
+        bottom = std::min(bottom, H);
+        // Runs of set bits, in column order: from block 0 out for mode 2,
+        // from the farthest block in for mode 1.
+        spans.clear();
+        for (int k = 0; k <= n;) {
+            if (!(mask >> k & 1)) {
+                ++k;
+                continue;
+            }
+            int end = k;
+            while (end + 1 <= n && (mask >> (end + 1) & 1)) ++end;
+            const Region::Span s = columns(k, end);
+            if (s.right > s.left) spans.push_back(s);
+            k = end + 1;
+        }
+        if (mode == 1) std::reverse(spans.begin(), spans.end());
+        builder.addBand(y, bottom, spans);
+        y = bottom;
+    }
+    return builder.take();
+}
+
 } // namespace
 
 Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode) {
     if (hMode == 0) return SparkleColumns(B, W, H, vMode);
+    if (vMode == 0) return SparkleRows(A, W, H, hMode);
     RectUnion u;
     AddSparkleAxis(A, W, H, hMode, [&](int a0, int a1, int c0, int c1) { u.Add(a0, c0, a1, c1); });
     AddSparkleAxis(B, H, W, vMode, [&](int a0, int a1, int c0, int c1) { u.Add(c0, a0, c1, a1); });

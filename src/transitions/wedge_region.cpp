@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/mul_div.h"
@@ -30,37 +32,89 @@ void MergeCut(const std::vector<Span>& pieces, int left, int right, std::vector<
     }
 }
 
-// The union of a few triangles cut to the frame, swept band by band over all
-// of them at once: a row holds at most one span of each.
-Region UnionOf(std::initializer_list<Triangle> triangles, const TRect& frame) {
-    std::vector<Region> parts;
-    for (const Triangle& t : triangles) parts.push_back(TriangleRegion(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2));
-    std::vector<std::size_t> at(parts.size(), 0);
-    std::vector<Span> pieces, row;
-    const auto byLeft = [](Span a, Span b) { return a.left < b.left; };
-    RegionBuilder builder;
-    for (int y = frame.Top; y < frame.Bottom;) {
-        int next = INT32_MAX;
-        pieces.clear();
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const auto& bands = parts[i].bands();
-            while (at[i] < bands.size() && bands[at[i]].bottom <= y) ++at[i];
-            if (at[i] == bands.size()) continue;
-            const Region::Band& band = bands[at[i]];
-            if (band.top > y) {
-                next = std::min(next, band.top);
-                continue;
-            }
-            next = std::min(next, band.bottom);
-            const auto spans = parts[i].spans(band);
-            pieces.insert(pieces.end(), spans.begin(), spans.end());
+// A triangle row by row, each row worked out as Region::polygon works it out
+// (the same crossings from the same edges, rounded the same way), so the
+// pixels match that of the polygon without building it.
+class TriangleRows {
+  public:
+    TriangleRows() = default;
+    explicit TriangleRows(const Triangle& t) {
+        const std::array<TPoint, 3> points{{{t.x0, t.y0}, {t.x1, t.y1}, {t.x2, t.y2}}};
+        top_ = bottom_ = points[0].Y;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const TPoint p = points[i], q = points[(i + 1) % points.size()];
+            top_ = std::min(top_, p.Y);
+            bottom_ = std::max(bottom_, p.Y);
+            if (p.Y == q.Y) continue;
+            const bool down = p.Y < q.Y;
+            edges_[count_++] = {p, q, down ? p.Y : q.Y, down ? q.Y : p.Y, down ? 1 : -1};
         }
-        if (next == INT32_MAX) break;
-        next = std::min(next, frame.Bottom);
-        std::sort(pieces.begin(), pieces.end(), byLeft);
+    }
+
+    int top() const { return top_; }
+    int bottom() const { return bottom_; }
+
+    // The span of row y, empty when right <= left.
+    Span Row(int y) const {
+        const double cy = y + 0.5;
+        struct Crossing {
+            double x;
+            int dir;
+        };
+        std::array<Crossing, 3> crossings;
+        std::size_t n = 0;
+        for (int i = 0; i < count_; ++i) {
+            const Edge& e = edges_[std::size_t(i)];
+            if (cy < e.lo || cy >= e.hi) continue;
+            const double x = e.p.X + (cy - e.p.Y) * double(e.q.X - e.p.X) / double(e.q.Y - e.p.Y);
+            crossings[n++] = {x, e.dir};
+            for (std::size_t k = n - 1; k > 0 && crossings[k - 1].x > x; --k)
+                std::swap(crossings[k - 1], crossings[k]);
+        }
+        // cy lies between the corners' rows, so the row crosses two edges of
+        // opposite directions or none: the winding walk gives their one span.
+        assert(n == 0 || n == 2);
+        if (n == 0) return {0, 0};
+        return {int(std::ceil(crossings[0].x - 0.5)), int(std::ceil(crossings[1].x - 0.5))};
+    }
+
+  private:
+    struct Edge {
+        TPoint p, q; // as listed, so every crossing is worked out as in Region::polygon
+        int lo, hi;
+        int dir;
+    };
+    std::array<Edge, 3> edges_{};
+    int count_ = 0;
+    int top_ = 0, bottom_ = 0;
+};
+
+// The union of a few triangles cut to the frame, row by row: a row holds at
+// most one span of each.
+Region UnionOf(std::initializer_list<Triangle> triangles, const TRect& frame) {
+    std::array<TriangleRows, 4> rows;
+    assert(triangles.size() <= rows.size());
+    std::size_t count = 0;
+    int top = INT32_MAX, bottom = INT32_MIN;
+    for (const Triangle& t : triangles) {
+        rows[count] = TriangleRows(t);
+        top = std::min(top, rows[count].top());
+        bottom = std::max(bottom, rows[count].bottom());
+        ++count;
+    }
+    std::vector<Span> pieces, row;
+    RegionBuilder builder;
+    for (int y = std::max(top, frame.Top); y < std::min(bottom, frame.Bottom); ++y) {
+        pieces.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (y < rows[i].top() || y >= rows[i].bottom()) continue;
+            const Span s = rows[i].Row(y);
+            pieces.push_back(s);
+            for (std::size_t k = pieces.size() - 1; k > 0 && pieces[k - 1].left > s.left; --k)
+                std::swap(pieces[k - 1], pieces[k]);
+        }
         MergeCut(pieces, frame.Left, frame.Right, row);
-        builder.addBand(y, next, row);
-        y = next;
+        builder.addBand(y, y + 1, row);
     }
     return builder.take();
 }
@@ -108,8 +162,13 @@ Region CellWedges(const FrameExtents& e) {
 } // namespace
 
 Region TriangleRegion(int x0, int y0, int x1, int y1, int x2, int y2) {
-    const std::array<TPoint, 4> points{{{x0, y0}, {x1, y1}, {x2, y2}, {x0, y0}}};
-    return Region::polygon(points);
+    const TriangleRows rows({x0, y0, x1, y1, x2, y2});
+    RegionBuilder builder;
+    for (int y = rows.top(); y < rows.bottom(); ++y) {
+        const Span span = rows.Row(y);
+        if (span.right > span.left) builder.addBand(y, y + 1, std::span<const Span>(&span, 1));
+    }
+    return builder.take();
 }
 
 Region WedgeRegion(int style, const FrameExtents& e) {

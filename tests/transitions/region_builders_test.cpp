@@ -149,9 +149,15 @@ Grid Paint(const Axis& axis, int A, int B, int W, int H, int hMode, int vMode) {
     return g;
 }
 
+// The triangle as the polygon through its corners.
+Region Polygon(const std::array<int, 6>& t) {
+    const std::array<TPoint, 4> points{{{t[0], t[1]}, {t[2], t[3]}, {t[4], t[5]}, {t[0], t[1]}}};
+    return Region::polygon(points);
+}
+
 Grid PaintTriangles(std::initializer_list<std::array<int, 6>> triangles, int W, int H) {
     Grid g(W, H);
-    for (const auto& t : triangles) g.Fill(TriangleRegion(t[0], t[1], t[2], t[3], t[4], t[5]));
+    for (const auto& t : triangles) g.Fill(Polygon(t));
     return g;
 }
 
@@ -176,7 +182,7 @@ Region ReferenceWedge(int style, const FrameExtents& e) {
         Grid g(W, H);
         for (int i = 0; i <= 9; ++i)
             for (int j = 0; j <= 9; ++j)
-                g.Fill(TriangleRegion(0, 0, s, 0, 0, t).translated((j * W) / 10, (i * H) / 10));
+                g.Fill(Polygon({0, 0, s, 0, 0, t}).translated((j * W) / 10, (i * H) / 10));
         return g.ToRegion();
     }
     }
@@ -224,10 +230,13 @@ TEST(RegionBuilders, SamePixelsAndDrawsAsEveryListedPiece) {
     struct Size {
         int w, h;
     };
-    // Odd, portrait, one-pixel and not-a-multiple-of-five sides, and one large
-    // enough for many strips, fringe blocks and overlapping wedge cells.
-    const Size sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {7, 12}, {30, 10}, {64, 48},
-                          {101, 67}, {67, 101}, {203, 157}, {160, 23}, {400, 300}};
+    // Odd, portrait, one-pixel and not-a-multiple-of-five sides, one large
+    // enough for many strips, fringe blocks and overlapping wedge cells, and
+    // sides whose fringe blocks are 3 and 5 wide, so that strips of an odd
+    // height overlap by more than half.
+    const Size sizes[] = {{1, 1},     {1, 9},     {9, 1},    {2, 3},    {7, 12},
+                          {30, 10},   {64, 48},   {101, 67}, {67, 101}, {203, 157},
+                          {160, 23},  {400, 300}, {640, 37}, {37, 640}, {1013, 29}, {29, 1013}};
     const int progresses[] = {0, 1, 5, 37, 50, 73, 96, 99, 100};
     const int steps[] = {4, 30};
     const std::uint32_t seeds[] = {1, 0x9e3779b9u};
@@ -251,6 +260,26 @@ TEST(RegionBuilders, SamePixelsAndDrawsAsEveryListedPiece) {
                         ASSERT_EQ(RandSeed(), expectedSeed) << what;
                     }
     }
+}
+
+TEST(TriangleRegion, SamePixelsAsThePolygon) {
+    // Corners in every order, on and off the grid of the frame, including flat,
+    // one-row, collinear and single-point triangles and edges whose crossings
+    // land exactly on a pixel boundary.
+    SetRandSeed(11);
+    std::vector<std::array<int, 6>> triangles = {
+        {0, 0, 0, 0, 0, 0},    {0, 0, 10, 0, 5, 0},  {0, 0, 10, 1, 3, 0},  {0, 0, 4, 4, 8, 8},
+        {0, 0, 3, 7, 0, 7},    {5, 0, 0, 10, 10, 10}, {10, 10, 0, 10, 5, 0}, {-7, -3, 20, 9, 4, 30},
+        {0, 0, 1, 2, 2, 4},    {3, 1, 3, 9, 3, 5},   {0, 0, 2, 1, 1, 3},
+    };
+    for (int i = 0; i < 500; ++i) {
+        std::array<int, 6> t;
+        for (int& v : t) v = Random(41) - 10;
+        triangles.push_back(t);
+    }
+    for (const auto& t : triangles)
+        EXPECT_TRUE(TriangleRegion(t[0], t[1], t[2], t[3], t[4], t[5]) == Polygon(t))
+            << t[0] << "," << t[1] << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5];
 }
 
 TEST(RectUnion, EqualsThePaintedRectangles) {
