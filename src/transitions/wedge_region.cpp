@@ -32,6 +32,13 @@ void MergeCut(const std::vector<Span>& pieces, int left, int right, std::vector<
     }
 }
 
+// The least integer not below v, for v within the range of int: as
+// int(std::ceil(v)), without the rounding-mode work the call costs.
+int CeilToInt(double v) {
+    const int t = int(v); // toward zero
+    return double(t) < v ? t + 1 : t;
+}
+
 // A triangle row by row, each row worked out as Region::polygon works it out
 // (the same crossings from the same edges, rounded the same way), so the
 // pixels match that of the polygon without building it.
@@ -40,78 +47,79 @@ class TriangleRows {
     TriangleRows() = default;
     explicit TriangleRows(const Triangle& t) {
         const std::array<TPoint, 3> points{{{t.x0, t.y0}, {t.x1, t.y1}, {t.x2, t.y2}}};
-        top_ = bottom_ = points[0].Y;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const TPoint p = points[i], q = points[(i + 1) % points.size()];
-            top_ = std::min(top_, p.Y);
-            bottom_ = std::max(bottom_, p.Y);
+            corners_[i] = p.Y;
             if (p.Y == q.Y) continue;
             const bool down = p.Y < q.Y;
-            edges_[count_++] = {p, q, down ? p.Y : q.Y, down ? q.Y : p.Y, down ? 1 : -1};
+            edges_[count_++] = {p, q, down ? p.Y : q.Y, down ? q.Y : p.Y};
         }
+        std::sort(corners_.begin(), corners_.end());
     }
 
-    int top() const { return top_; }
-    int bottom() const { return bottom_; }
+    int top() const { return corners_[0]; }
+    int bottom() const { return corners_[2]; }
 
-    // The span of row y, empty when right <= left.
-    Span Row(int y) const {
-        const double cy = y + 0.5;
-        struct Crossing {
-            double x;
-            int dir;
-        };
-        std::array<Crossing, 3> crossings;
-        std::size_t n = 0;
-        for (int i = 0; i < count_; ++i) {
-            const Edge& e = edges_[std::size_t(i)];
-            if (cy < e.lo || cy >= e.hi) continue;
-            const double x = e.p.X + (cy - e.p.Y) * double(e.q.X - e.p.X) / double(e.q.Y - e.p.Y);
-            crossings[n++] = {x, e.dir};
-            for (std::size_t k = n - 1; k > 0 && crossings[k - 1].x > x; --k)
-                std::swap(crossings[k - 1], crossings[k]);
+    // The spans of rows [from, to) into out[0 .. to - from); rows the
+    // triangle misses are left as they are.
+    void Fill(int from, int to, Span* out) const {
+        // Between two corners' rows the same two edges cross every row (no
+        // row centre is a corner's), with opposite directions, so the winding
+        // rule fills from the lesser crossing to the greater.
+        for (std::size_t c = 0; c + 1 < corners_.size(); ++c) {
+            const int lo = corners_[c], hi = corners_[c + 1];
+            if (lo == hi) continue;
+            const Edge* crossing[2];
+            std::size_t n = 0;
+            for (int i = 0; i < count_; ++i)
+                if (edges_[std::size_t(i)].lo <= lo && edges_[std::size_t(i)].hi >= hi) crossing[n++] = &edges_[std::size_t(i)];
+            assert(n == 2);
+            const Edge &a = *crossing[0], &b = *crossing[1];
+            for (int y = std::max(lo, from); y < std::min(hi, to); ++y) {
+                const double cy = y + 0.5;
+                const double xa = a.p.X + (cy - a.p.Y) * double(a.q.X - a.p.X) / double(a.q.Y - a.p.Y);
+                const double xb = b.p.X + (cy - b.p.Y) * double(b.q.X - b.p.X) / double(b.q.Y - b.p.Y);
+                out[y - from] = {CeilToInt(std::min(xa, xb) - 0.5), CeilToInt(std::max(xa, xb) - 0.5)};
+            }
         }
-        // cy lies between the corners' rows, so the row crosses two edges of
-        // opposite directions or none: the winding walk gives their one span.
-        assert(n == 0 || n == 2);
-        if (n == 0) return {0, 0};
-        return {int(std::ceil(crossings[0].x - 0.5)), int(std::ceil(crossings[1].x - 0.5))};
     }
 
   private:
     struct Edge {
         TPoint p, q; // as listed, so every crossing is worked out as in Region::polygon
         int lo, hi;
-        int dir;
     };
     std::array<Edge, 3> edges_{};
     int count_ = 0;
-    int top_ = 0, bottom_ = 0;
+    std::array<int, 3> corners_{}; // the corners' rows, in order
 };
 
-// The union of a few triangles cut to the frame, row by row: a row holds at
-// most one span of each.
+// The union of a few triangles cut to the frame: each triangle's spans over
+// the rows they share, then row by row at most one span of each, merged.
 Region UnionOf(std::initializer_list<Triangle> triangles, const TRect& frame) {
-    std::array<TriangleRows, 4> rows;
-    assert(triangles.size() <= rows.size());
-    std::size_t count = 0;
+    const std::vector<TriangleRows> shapes(triangles.begin(), triangles.end());
     int top = INT32_MAX, bottom = INT32_MIN;
-    for (const Triangle& t : triangles) {
-        rows[count] = TriangleRows(t);
-        top = std::min(top, rows[count].top());
-        bottom = std::max(bottom, rows[count].bottom());
-        ++count;
+    for (const TriangleRows& shape : shapes) {
+        top = std::min(top, shape.top());
+        bottom = std::max(bottom, shape.bottom());
     }
-    std::vector<Span> pieces, row;
+    top = std::max(top, frame.Top);
+    bottom = std::min(bottom, frame.Bottom);
     RegionBuilder builder;
-    for (int y = std::max(top, frame.Top); y < std::min(bottom, frame.Bottom); ++y) {
+    if (bottom <= top) return builder.take();
+    const std::size_t height = std::size_t(bottom - top);
+    // Row y of triangle i at spans[i * height + y - top]; empty where it misses.
+    std::vector<Span> spans(shapes.size() * height, Span{0, 0});
+    for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i].Fill(top, bottom, spans.data() + height * i);
+    std::vector<Span> pieces, row;
+    for (int y = top; y < bottom; ++y) {
         pieces.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (y < rows[i].top() || y >= rows[i].bottom()) continue;
-            const Span s = rows[i].Row(y);
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const Span s = spans[k * height + std::size_t(y - top)];
+            if (s.right <= s.left) continue;
             pieces.push_back(s);
-            for (std::size_t k = pieces.size() - 1; k > 0 && pieces[k - 1].left > s.left; --k)
-                std::swap(pieces[k - 1], pieces[k]);
+            for (std::size_t j = pieces.size() - 1; j > 0 && pieces[j - 1].left > s.left; --j)
+                std::swap(pieces[j - 1], pieces[j]);
         }
         MergeCut(pieces, frame.Left, frame.Right, row);
         builder.addBand(y, y + 1, row);
@@ -163,9 +171,11 @@ Region CellWedges(const FrameExtents& e) {
 
 Region TriangleRegion(int x0, int y0, int x1, int y1, int x2, int y2) {
     const TriangleRows rows({x0, y0, x1, y1, x2, y2});
+    std::vector<Span> spans(std::size_t(rows.bottom() - rows.top()), Span{0, 0});
+    rows.Fill(rows.top(), rows.bottom(), spans.data());
     RegionBuilder builder;
     for (int y = rows.top(); y < rows.bottom(); ++y) {
-        const Span span = rows.Row(y);
+        const Span& span = spans[std::size_t(y - rows.top())];
         if (span.right > span.left) builder.addBand(y, y + 1, std::span<const Span>(&span, 1));
     }
     return builder.take();
