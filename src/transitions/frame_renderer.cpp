@@ -1,6 +1,9 @@
 // The frame renderer: one frame of the running transition, drawn into
 // ScreenBitmap for the current Style and Progress.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/raster.h"
@@ -53,6 +56,27 @@ Region CoveredBy(const RectPlan& plan, int n, const Bitmap& picture) {
     return covered.Build(picture.bounds());
 }
 
+// Copies the background through `uncovered`, the frame less what the pieces
+// drawn next overwrite. Each run is widened to whole cache lines of the frame
+// row: the extra bytes lie under the pieces, which draw over them, and whole
+// lines copy much faster than runs that start and end inside them.
+void LayAround(Bitmap& screen, const Bitmap& background, const Region& uncovered) {
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(screen.width()) * 3;
+    for (const Region::Band& band : uncovered.bands())
+        for (int y = band.top; y < band.bottom; ++y) {
+            std::uint8_t* out = screen.row(y);
+            const std::uint8_t* in = background.row(y);
+            const auto line = [out](std::ptrdiff_t at) {
+                return at - std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(out) + at) & 63);
+            };
+            for (const Region::Span& span : uncovered.spans(band)) {
+                const std::ptrdiff_t from = std::max<std::ptrdiff_t>(line(3 * span.left), 0);
+                const std::ptrdiff_t to = std::min(line(3 * span.right + 63), rowBytes);
+                std::memcpy(out + from, in + from, std::size_t(to - from));
+            }
+        }
+}
+
 } // namespace
 
 void TCustomOrvelscreen::DrawFrame() {
@@ -103,7 +127,7 @@ void TCustomOrvelscreen::DrawFrame() {
         const int drawn = e.p > 0 ? plan.count : plan.count - 1;
         if (e.p < 100) {
             if (!laid) {
-                CopyThroughRegion(screen, background, Region(full).subtracted(CoveredBy(plan, drawn, picture)));
+                LayAround(screen, background, Region(full).subtracted(CoveredBy(plan, drawn, picture)));
                 laid = true;
             }
             for (int i = 0; i < drawn; ++i)
