@@ -1,14 +1,12 @@
 #pragma once
-// Drawing the incoming picture onto the frame through a clip region: both are
-// the same size and in the same place, so every span is one straight copy.
+// Composing a frame from the old picture and the incoming one through a clip
+// region: the bitmaps are the same size and in the same place, so a pixel is
+// taken from one of them without moving it.
 
 #include "platform/bitmap.h"
 #include "platform/region.h"
 
 namespace orvel {
-
-// Copies the pixels of `region` (cut to both bitmaps) from source to screen.
-void CopyThroughRegion(Bitmap& screen, const Bitmap& source, const Region& region);
 
 // Every pixel of screen: picture's inside `region`, background's elsewhere.
 // The frame is written a row at a time, so each row reaches memory once.
