@@ -19,14 +19,14 @@
 namespace orvel {
 namespace {
 
+// The source rectangle a piece draws from: a mirrored piece reads only what
+// lies inside the picture.
+TRect SourceOf(const CopyPiece& piece, const Bitmap& picture) {
+    return piece.mirrorX || piece.mirrorY ? Intersect(piece.S, picture.bounds()) : piece.S;
+}
+
 void DrawPiece(Bitmap& screen, const Bitmap& picture, const CopyPiece& piece) {
-    if (piece.mirrorX || piece.mirrorY) {
-        // A mirrored piece reads only what lies inside the picture.
-        const TRect s = Intersect(piece.S, picture.bounds());
-        stretchCopy(screen, piece.D, picture, s, piece.mirrorX, piece.mirrorY);
-    } else {
-        stretchCopy(screen, piece.D, picture, piece.S);
-    }
+    stretchCopy(screen, piece.D, picture, SourceOf(piece, picture), piece.mirrorX, piece.mirrorY);
 }
 
 // Pivot of a swing-in: the corner just outside the frame it turns about.
@@ -49,8 +49,7 @@ Region CoveredBy(const RectPlan& plan, int n, const Bitmap& picture) {
     RectUnion covered;
     for (int i = 0; i < n; ++i) {
         const CopyPiece& piece = plan.pieces[i];
-        const TRect s =
-            piece.mirrorX || piece.mirrorY ? Intersect(piece.S, picture.bounds()) : piece.S;
+        const TRect s = SourceOf(piece, picture);
         if (!s.IsEmpty() && Intersect(s, picture.bounds()) == s) covered.Add(piece.D.Normalized());
     }
     return covered.Build(picture.bounds());
