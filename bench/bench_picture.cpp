@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/picture_files.h"
 #include "platform/control.h"
 #include "platform/raster.h"
 #include "transitions/orvelscreen.h"
-#include "../tests/support/picture_files.h"
 
 namespace {
 
@@ -154,12 +154,13 @@ BENCHMARK(BM_JpegLoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Shows a fitted frame over a tiled background, as the show does.
 class PaintedScreen : public TOrvelscreen {
-public:
+  public:
     explicit PaintedScreen(ControlHost* host) : TOrvelscreen(host) {
         SetAlign(TAlign::alClient);
         Bitmap tile(64, 64);
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) tile.setPixel(x, y, rgb(std::uint8_t(x * 4), std::uint8_t(y * 4), 9));
+            for (int x = 0; x < 64; ++x)
+                tile.setPixel(x, y, rgb(std::uint8_t(x * 4), std::uint8_t(y * 4), 9));
         TPicture bg;
         bg.setBitmap(std::move(tile));
         SetBgPicture(&bg);

@@ -48,191 +48,194 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 // Xvfb on a display number it picks, and two full-screen pictures to alternate.
 class Stage {
- public:
-  Stage() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                          "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      server_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (server_ > 0 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+  public:
+    Stage() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) !=
+            0)
+            server_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (server_ > 0 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
 
-    folder_ = fs::temp_directory_path() / ("orvel-bench-screen-" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-    pictures_ = {WritePicture("a.bmp", 0xFF3050A0), WritePicture("b.bmp", 0xFFA08030)};
-    EventLoop::Main().BindToCurrentThread();
-    registerSdlPictureFormats();
-    display_ = SdlDisplay::Open(EventLoop::Main());
-  }
-  ~Stage() {
-    display_.reset();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
+        folder_ = fs::temp_directory_path() / ("orvel-bench-screen-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        pictures_ = {WritePicture("a.bmp", 0xFF3050A0), WritePicture("b.bmp", 0xFFA08030)};
+        EventLoop::Main().BindToCurrentThread();
+        registerSdlPictureFormats();
+        display_ = SdlDisplay::Open(EventLoop::Main());
     }
-  }
-  SdlDisplay* Display() const { return display_.get(); }
-  const std::string& Picture(int i) const { return pictures_[i % 2]; }
-
- private:
-  // A full-screen picture with a gradient, so frames are not one flat colour.
-  std::string WritePicture(const char* name, Uint32 tint) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 24, SDL_PIXELFORMAT_BGR24);
-    for (int y = 0; y < kHeight; ++y) {
-      auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-      for (int x = 0; x < kWidth; ++x) {
-        row[3 * x] = Uint8((tint & 0xFF) ^ x);
-        row[3 * x + 1] = Uint8(((tint >> 8) & 0xFF) ^ y);
-        row[3 * x + 2] = Uint8((tint >> 16) & 0xFF);
-      }
+    ~Stage() {
+        display_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
     }
-    const std::string path = (folder_ / name).string();
-    SDL_SaveBMP(s, path.c_str());
-    SDL_FreeSurface(s);
-    return path;
-  }
+    SdlDisplay* Display() const { return display_.get(); }
+    const std::string& Picture(int i) const { return pictures_[i % 2]; }
 
-  pid_t server_ = -1;
-  fs::path folder_;
-  std::vector<std::string> pictures_;
-  std::unique_ptr<SdlDisplay> display_;
+  private:
+    // A full-screen picture with a gradient, so frames are not one flat colour.
+    std::string WritePicture(const char* name, Uint32 tint) {
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 24, SDL_PIXELFORMAT_BGR24);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+            for (int x = 0; x < kWidth; ++x) {
+                row[3 * x] = Uint8((tint & 0xFF) ^ x);
+                row[3 * x + 1] = Uint8(((tint >> 8) & 0xFF) ^ y);
+                row[3 * x + 2] = Uint8((tint >> 16) & 0xFF);
+            }
+        }
+        const std::string path = (folder_ / name).string();
+        SDL_SaveBMP(s, path.c_str());
+        SDL_FreeSurface(s);
+        return path;
+    }
+
+    pid_t server_ = -1;
+    fs::path folder_;
+    std::vector<std::string> pictures_;
+    std::unique_ptr<SdlDisplay> display_;
 };
 
 Stage& TheStage() {
-  static Stage stage;
-  return stage;
+    static Stage stage;
+    return stage;
 }
 
 struct Tally {
-  int drawn = 0;
-  int presented = 0;
-  double seconds = 0;
+    int drawn = 0;
+    int presented = 0;
+    double seconds = 0;
 };
 
 // Runs `count` transitions of a few styles on `screen`, pacing as the show does.
 template <class PresentCount>
 Tally RunTransitions(TOrvelscreen& screen, int count, PresentCount presents) {
-  EventLoop& loop = EventLoop::Main();
-  Tally tally;
-  screen.OnAfterNewFrame = [&](TCustomOrvelscreen*, Bitmap&, Bitmap&) { ++tally.drawn; };
-  screen.OnComplete = [&](TCustomOrvelscreen*) { loop.Quit(); };
-  static constexpr TShowStyle kStyles[] = {1, 30, 70, 113, 127};
-  for (int i = 0; i < count; ++i) {
-    // Decoding and composing the picture is not part of the path to the screen.
-    screen.LoadPictureFile(TheStage().Picture(i));
-    screen.SetStyle(kStyles[i % std::size(kStyles)]);
-    const int before = presents();
-    const auto start = Clock::now();
-    screen.StartTransition();
-    if (screen.Busy()) loop.Run();
-    tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    tally.presented += presents() - before;
-  }
-  return tally;
+    EventLoop& loop = EventLoop::Main();
+    Tally tally;
+    screen.OnAfterNewFrame = [&](TCustomOrvelscreen*, Bitmap&, Bitmap&) { ++tally.drawn; };
+    screen.OnComplete = [&](TCustomOrvelscreen*) { loop.Quit(); };
+    static constexpr TShowStyle kStyles[] = {1, 30, 70, 113, 127};
+    for (int i = 0; i < count; ++i) {
+        // Decoding and composing the picture is not part of the path to the screen.
+        screen.LoadPictureFile(TheStage().Picture(i));
+        screen.SetStyle(kStyles[i % std::size(kStyles)]);
+        const int before = presents();
+        const auto start = Clock::now();
+        screen.StartTransition();
+        if (screen.Busy()) loop.Run();
+        tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        tally.presented += presents() - before;
+    }
+    return tally;
 }
 
 void SetUpComponent(TOrvelscreen& screen) {
-  screen.SetAlign(TAlign::alClient);
-  screen.SetColor(0);
-  screen.SetStep(10);
-  screen.SetDelay(1);
-  screen.FitPicture = true;
+    screen.SetAlign(TAlign::alClient);
+    screen.SetColor(0);
+    screen.SetStep(10);
+    screen.SetDelay(1);
+    screen.FitPicture = true;
 }
 
 void BM_FrameToScreen(benchmark::State& state) {
-  SdlDisplay* display = TheStage().Display();
-  if (!display) {
-    state.SkipWithError("no display server");
-    return;
-  }
-  auto window = NativeWindow::CreateFullScreen("Screen Show");
-  display->Attach(window.get());
-  window->Show();
-  ScreenHost host(*window, EventLoop::Main(), 0);
-  TOrvelscreen screen(&host);
-  SetUpComponent(screen);
-  Tally total;
-  for (auto _ : state) {
-    const Tally t = RunTransitions(screen, 1, [&] { return host.Presents(); });
-    total.drawn += t.drawn;
-    total.presented += t.presented;
-    total.seconds += t.seconds;
-    state.SetIterationTime(t.seconds);
-  }
-  display->Detach(window.get());
+    SdlDisplay* display = TheStage().Display();
+    if (!display) {
+        state.SkipWithError("no display server");
+        return;
+    }
+    auto window = NativeWindow::CreateFullScreen("Screen Show");
+    display->Attach(window.get());
+    window->Show();
+    ScreenHost host(*window, EventLoop::Main(), 0);
+    TOrvelscreen screen(&host);
+    SetUpComponent(screen);
+    Tally total;
+    for (auto _ : state) {
+        const Tally t = RunTransitions(screen, 1, [&] { return host.Presents(); });
+        total.drawn += t.drawn;
+        total.presented += t.presented;
+        total.seconds += t.seconds;
+        state.SetIterationTime(t.seconds);
+    }
+    display->Detach(window.get());
 
-  HeadlessHost headless(kWidth, kHeight);
-  TOrvelscreen offscreen(&headless);
-  SetUpComponent(offscreen);
-  const Tally baseline = RunTransitions(offscreen, int(state.iterations()),
-                                        [&] { return headless.Presents(); });
+    HeadlessHost headless(kWidth, kHeight);
+    TOrvelscreen offscreen(&headless);
+    SetUpComponent(offscreen);
+    const Tally baseline =
+        RunTransitions(offscreen, int(state.iterations()), [&] { return headless.Presents(); });
 
-  state.counters["drawn"] = total.drawn;
-  state.counters["presented"] = total.presented;
-  state.counters["presented_per_drawn"] = total.drawn ? double(total.presented) / total.drawn : 0;
-  state.counters["presented_fps"] = total.presented / total.seconds;
-  state.counters["headless_fps"] = baseline.drawn / baseline.seconds;
-  state.counters["screen_vs_headless"] =
-      (total.presented / total.seconds) / (baseline.drawn / baseline.seconds);
+    state.counters["drawn"] = total.drawn;
+    state.counters["presented"] = total.presented;
+    state.counters["presented_per_drawn"] = total.drawn ? double(total.presented) / total.drawn : 0;
+    state.counters["presented_fps"] = total.presented / total.seconds;
+    state.counters["headless_fps"] = baseline.drawn / baseline.seconds;
+    state.counters["screen_vs_headless"] =
+        (total.presented / total.seconds) / (baseline.drawn / baseline.seconds);
 }
 BENCHMARK(BM_FrameToScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_TimeToFirstPicture(benchmark::State& state) {
-  SdlDisplay* display = TheStage().Display();
-  if (!display) {
-    state.SkipWithError("no display server");
-    return;
-  }
-  TSaverSetting settings;
-  settings.Pictures = {TheStage().Picture(0)};
-  settings.EffectSpeed = 1;
-  settings.ImageInterval = 60;
-  settings.PlayMusic = false;
-  EventLoop& loop = EventLoop::Main();
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    double shown = 0;
-    {
-      TFullscreenForm form(*display, settings, 0, loop);
-      form.Show();
-      // The first frame of the first picture is presented inside its step;
-      // what is queued after that step runs once it is on the screen.
-      form.Runner()->Display()->OnAfterNewFrame = [&](TCustomOrvelscreen*, Bitmap&, Bitmap&) {
-        if (shown == 0) loop.Post([&] {
-          shown = std::chrono::duration<double>(Clock::now() - start).count();
-          loop.Quit();
-        });
-      };
-      loop.Run();
-      form.FormClose();
+    SdlDisplay* display = TheStage().Display();
+    if (!display) {
+        state.SkipWithError("no display server");
+        return;
     }
-    state.SetIterationTime(shown);
-    total += shown;
-  }
-  state.counters["first_picture_ms"] = 1000 * total / double(state.iterations());
-  state.counters["over_first_tick"] = (total / double(state.iterations())) / 0.100;
+    TSaverSetting settings;
+    settings.Pictures = {TheStage().Picture(0)};
+    settings.EffectSpeed = 1;
+    settings.ImageInterval = 60;
+    settings.PlayMusic = false;
+    EventLoop& loop = EventLoop::Main();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        double shown = 0;
+        {
+            TFullscreenForm form(*display, settings, 0, loop);
+            form.Show();
+            // The first frame of the first picture is presented inside its step;
+            // what is queued after that step runs once it is on the screen.
+            form.Runner()->Display()->OnAfterNewFrame = [&](TCustomOrvelscreen*, Bitmap&, Bitmap&) {
+                if (shown == 0)
+                    loop.Post([&] {
+                        shown = std::chrono::duration<double>(Clock::now() - start).count();
+                        loop.Quit();
+                    });
+            };
+            loop.Run();
+            form.FormClose();
+        }
+        state.SetIterationTime(shown);
+        total += shown;
+    }
+    state.counters["first_picture_ms"] = 1000 * total / double(state.iterations());
+    state.counters["over_first_tick"] = (total / double(state.iterations())) / 0.100;
 }
 BENCHMARK(BM_TimeToFirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG", ".ICO", ".CUR", ".TGA", ".PCX", ".WEBP"};
+constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG", ".ICO", ".CUR",
+                                               ".TGA", ".PCX", ".WEBP"};
 
 // Keeps a single run fast: a picture this large is decoded but not composed.
 constexpr long long kComposeLimit = 4096LL * 4096;

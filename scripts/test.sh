@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds the saver and runs every test: a normal build, an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, a ThreadSanitizer build of the threaded
-# suites, and short runs of each fuzz target.
+# Checks formatting, then builds the saver and runs every test: a normal build, an
+# AddressSanitizer + UndefinedBehaviorSanitizer build, a ThreadSanitizer build of the
+# threaded suites, and short runs of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+
+echo "== formatting"
+# Every C and C++ source follows the project's .clang-format; a stray edit fails here.
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 build() { # build DIR [cmake args...]
   local dir=$1; shift

@@ -1,16 +1,18 @@
 #include "platform/bitmap.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <cstdlib>
 #include <sys/mman.h>
 
 namespace orvel {
 
 namespace {
 
-int strideFor(int width) { return (width * Bitmap::kBytesPerPixel + 3) & ~3; }
+int strideFor(int width) {
+    return (width * Bitmap::kBytesPerPixel + 3) & ~3;
+}
 
 } // namespace
 
@@ -71,7 +73,9 @@ Bitmap::Bitmap(int width, int height, TColor fill) : Bitmap(width, height, Unini
     }
 }
 
-Bitmap Bitmap::uninitialized(int width, int height) { return Bitmap(width, height, Uninit{}); }
+Bitmap Bitmap::uninitialized(int width, int height) {
+    return Bitmap(width, height, Uninit{});
+}
 
 Bitmap::Bitmap(const Bitmap& other) : Bitmap(other.width_, other.height_, Uninit{}) {
     if (pixels_) std::memcpy(pixels_.get(), other.pixels_.get(), byteSize());
@@ -140,7 +144,8 @@ void Bitmap::resize(int width, int height, TColor fill) {
     if (width == width_ && height == height_) return;
     Bitmap next(width, height, fill);
     const int w = std::min(width, width_), h = std::min(height, height_);
-    for (int y = 0; y < h; ++y) std::memcpy(next.row(y), row(y), std::size_t(w) * 3);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(next.row(y), row(y), std::size_t(w) * 3);
     *this = std::move(next);
 }
 

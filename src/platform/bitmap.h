@@ -25,7 +25,7 @@ bool pictureSizeAllowed(long long width, long long height);
 // component library) and an optional clip region that the raster routines
 // honour; set the clip only through ClipScope.
 class Bitmap {
-public:
+  public:
     static constexpr int kBytesPerPixel = 3;
 
     Bitmap() = default;
@@ -73,7 +73,7 @@ public:
 
     friend bool operator==(const Bitmap& a, const Bitmap& b); // same size and pixels
 
-private:
+  private:
     friend class ClipScope;
     struct Uninit {};
     Bitmap(int width, int height, Uninit);

@@ -96,10 +96,13 @@ ControlHost::ControlHost(int clientWidth, int clientHeight, TColor color)
       mainThread_(std::this_thread::get_id()) {}
 
 ControlHost::~ControlHost() {
-    for (TGraphicControl* c : controls_) c->parent_ = nullptr;
+    for (TGraphicControl* c : controls_)
+        c->parent_ = nullptr;
 }
 
-void ControlHost::add(TGraphicControl* c) { controls_.push_back(c); }
+void ControlHost::add(TGraphicControl* c) {
+    controls_.push_back(c);
+}
 
 void ControlHost::remove(TGraphicControl* c) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
@@ -149,7 +152,10 @@ void ControlHost::Update() {
         canvas.clip_ = &clip;
         struct Unbind {
             ControlCanvas& canvas;
-            ~Unbind() { canvas.surface_ = nullptr; canvas.clip_ = nullptr; }
+            ~Unbind() {
+                canvas.surface_ = nullptr;
+                canvas.clip_ = nullptr;
+            }
         } unbind{canvas};
         c->Perform(WM_PAINT);
     }
@@ -170,7 +176,8 @@ void ControlHost::MouseMove(int x, int y) {
         if (hovered_) hovered_->Perform(CM_MOUSEENTER);
     }
     TGraphicControl* target = pressed_ ? pressed_ : now;
-    if (target && target->OnMouseMove) target->OnMouseMove(target, x - target->Left(), y - target->Top());
+    if (target && target->OnMouseMove)
+        target->OnMouseMove(target, x - target->Left(), y - target->Top());
 }
 
 void ControlHost::MouseLeaveHost() {

@@ -23,7 +23,7 @@ enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 // the control's top-left corner and clipped to the control and to the area
 // being painted. Bound by the host only while a paint is served.
 class ControlCanvas {
-public:
+  public:
     bool bound() const { return surface_ != nullptr; }
     // Draws src with its top-left corner at (x, y) in control coordinates.
     void draw(int x, int y, const Bitmap& src);
@@ -32,7 +32,7 @@ public:
     void unlock() { lock_.unlock(); }
     bool try_lock() { return lock_.try_lock(); }
 
-private:
+  private:
     friend class ControlHost;
     Bitmap* surface_ = nullptr;
     int originX_ = 0;
@@ -45,7 +45,7 @@ private:
 // paints on the host's surface when the host serves a paint, and asks the
 // host to repaint rectangles of it.
 class TGraphicControl {
-public:
+  public:
     explicit TGraphicControl(ControlHost* parent);
     virtual ~TGraphicControl();
     TGraphicControl(const TGraphicControl&) = delete;
@@ -88,7 +88,10 @@ public:
     void Invalidate();
     // Paints the host's invalid area now (on the main thread).
     void Update();
-    void Repaint() { Invalidate(); Update(); }
+    void Repaint() {
+        Invalidate();
+        Update();
+    }
     void Refresh() { Repaint(); }
 
     ControlCanvas& Canvas() { return canvas_; }
@@ -107,7 +110,7 @@ public:
     std::function<void(TGraphicControl* Sender, TMouseButton, int x, int y)> OnMouseUp;
     std::function<void(TGraphicControl* Sender, int x, int y)> OnMouseMove;
 
-protected:
+  protected:
     // Draws the control on Canvas(); called from the base handling of Paint.
     virtual void Paint() {}
     void SetOpaque(bool o) { opaque_ = o; }
@@ -115,7 +118,7 @@ protected:
     // A derived destructor calls this first, so that late requests are dropped.
     void BeginDestroy() { destroying_ = true; }
 
-private:
+  private:
     friend class ControlHost;
     ControlHost* parent_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -140,7 +143,7 @@ private:
 // Threads: everything here runs on the thread that created the host (the
 // main thread); a paint requested from another thread is refused.
 class ControlHost {
-public:
+  public:
     ControlHost(int clientWidth, int clientHeight, TColor color = 0);
     virtual ~ControlHost();
     ControlHost(const ControlHost&) = delete;
@@ -173,13 +176,13 @@ public:
 
     const std::vector<TGraphicControl*>& Controls() const { return controls_; }
 
-protected:
+  protected:
     // The invalid area just became non-empty.
     virtual void requestPaint() {}
     // area of Surface() has been painted.
     virtual void present(const Region& area) {}
 
-private:
+  private:
     friend class TGraphicControl;
     void add(TGraphicControl* c);
     void remove(TGraphicControl* c);
@@ -197,20 +200,20 @@ private:
 // A host without a screen: keeps what was painted in Surface() and counts
 // paint requests and paints, for tests and for off-screen rendering.
 class HeadlessHost final : public ControlHost {
-public:
+  public:
     using ControlHost::ControlHost;
     int PaintRequests() const { return paintRequests_; }
     int Presents() const { return presents_; }
     const Region& LastPresented() const { return lastPresented_; }
 
-protected:
+  protected:
     void requestPaint() override { ++paintRequests_; }
     void present(const Region& area) override {
         ++presents_;
         lastPresented_ = area;
     }
 
-private:
+  private:
     int paintRequests_ = 0;
     int presents_ = 0;
     Region lastPresented_;

@@ -11,9 +11,15 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::uint32_t le16(Bytes b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
-std::uint32_t le24(Bytes b, std::size_t at) { return le16(b, at) | (std::uint32_t(b[at + 2]) << 16); }
-std::uint32_t le32(Bytes b, std::size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
+std::uint32_t le16(Bytes b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8);
+}
+std::uint32_t le24(Bytes b, std::size_t at) {
+    return le16(b, at) | (std::uint32_t(b[at + 2]) << 16);
+}
+std::uint32_t le32(Bytes b, std::size_t at) {
+    return le16(b, at) | (le16(b, at + 2) << 16);
+}
 std::uint32_t be32(Bytes b, std::size_t at) {
     return (std::uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
 }
@@ -95,7 +101,8 @@ Size webpSize(Bytes b) {
         const std::uint32_t bits = le32(b, 21);
         return make((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
     }
-    if (std::memcmp(b.data() + 12, "VP8 ", 4) == 0) return make(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
+    if (std::memcmp(b.data() + 12, "VP8 ", 4) == 0)
+        return make(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
     return {};
 }
 
@@ -104,7 +111,9 @@ Size tiffSize(Bytes b) {
     if (b.size() < 8) return {};
     const bool little = b[0] == 'I' && b[1] == 'I';
     if (!little && !(b[0] == 'M' && b[1] == 'M')) return {};
-    auto u16 = [&](std::size_t at) { return little ? le16(b, at) : (std::uint32_t(b[at]) << 8) | b[at + 1]; };
+    auto u16 = [&](std::size_t at) {
+        return little ? le16(b, at) : (std::uint32_t(b[at]) << 8) | b[at + 1];
+    };
     auto u32 = [&](std::size_t at) { return little ? le32(b, at) : be32(b, at); };
     if (u16(2) != 42) return {};
     const std::size_t ifd = u32(4);
@@ -129,8 +138,8 @@ struct Format {
 };
 
 constexpr Format kFormats[] = {
-    {".BMP", bmpSize}, {".DIB", bmpSize}, {".PNG", pngSize},   {".ICO", iconSize},
-    {".CUR", iconSize}, {".TGA", tgaSize}, {".PCX", pcxSize}, {".WEBP", webpSize},
+    {".BMP", bmpSize},  {".DIB", bmpSize},   {".PNG", pngSize}, {".ICO", iconSize},
+    {".CUR", iconSize}, {".TGA", tgaSize},   {".PCX", pcxSize}, {".WEBP", webpSize},
     {".TIF", tiffSize}, {".TIFF", tiffSize},
 };
 

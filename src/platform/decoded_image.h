@@ -12,7 +12,7 @@ namespace orvel {
 // A picture decoder that loads a whole file and hands its picture to a
 // bitmap. Bad input is a LoadError, never an exception or a crash.
 class DecodedImage {
-public:
+  public:
     virtual ~DecodedImage() = default;
     LoadError loadFromFile(const std::string& path);
     virtual LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) = 0;
@@ -20,7 +20,7 @@ public:
     void assignTo(Bitmap& target) { target = std::move(bitmap_); }
     const Bitmap& bitmap() const { return bitmap_; }
 
-protected:
+  protected:
     Bitmap bitmap_;
 };
 

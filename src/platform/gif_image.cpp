@@ -43,12 +43,14 @@ std::vector<int> rowOrder(int height, bool interlaced) {
     std::vector<int> order;
     order.reserve(std::size_t(height));
     if (!interlaced) {
-        for (int y = 0; y < height; ++y) order.push_back(y);
+        for (int y = 0; y < height; ++y)
+            order.push_back(y);
         return order;
     }
     constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < height; y += step[pass]) order.push_back(y);
+        for (int y = start[pass]; y < height; y += step[pass])
+            order.push_back(y);
     return order;
 }
 
@@ -58,7 +60,8 @@ LoadError TGIFImage::loadFromMemory(const std::uint8_t* data, std::size_t size) 
     MemoryReader reader{data, size};
     int error = 0;
     GifFile gif(DGifOpen(&reader, readFromMemory, &error));
-    if (!gif) return error == D_GIF_ERR_NOT_GIF_FILE ? LoadError::UnknownFormat : LoadError::Corrupt;
+    if (!gif)
+        return error == D_GIF_ERR_NOT_GIF_FILE ? LoadError::UnknownFormat : LoadError::Corrupt;
 
     int transparent = -1;
     for (;;) {
@@ -95,7 +98,8 @@ LoadError TGIFImage::loadFromMemory(const std::uint8_t* data, std::size_t size) 
         Bitmap picture(width, height, background);
         std::vector<GifPixelType> line(std::size_t(desc.Width));
         for (int y : rowOrder(desc.Height, desc.Interlace)) {
-            if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return LoadError::Corrupt;
+            if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
+                return LoadError::Corrupt;
             const int row = desc.Top + y;
             if (row < 0 || row >= height) continue;
             std::uint8_t* out = picture.row(row);

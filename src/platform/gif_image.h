@@ -7,7 +7,7 @@ namespace orvel {
 // The first image of a GIF file (giflib), drawn on the file's logical screen
 // filled with its background colour; transparent pixels show that colour.
 class TGIFImage final : public DecodedImage {
-public:
+  public:
     LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) override;
 };
 

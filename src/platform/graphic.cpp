@@ -6,7 +6,9 @@
 
 namespace orvel {
 
-void BitmapGraphic::drawOnto(Bitmap& dst, int x, int y) const { draw(dst, x, y, bitmap_); }
+void BitmapGraphic::drawOnto(Bitmap& dst, int x, int y) const {
+    draw(dst, x, y, bitmap_);
+}
 
 void BitmapGraphic::stretchOnto(Bitmap& dst, const TRect& d) const {
     stretchCopy(dst, d, bitmap_, bitmap_.bounds());
@@ -35,7 +37,8 @@ void AlphaGraphic::stretchOnto(Bitmap& dst, const TRect& d) const {
     Bitmap alphaPlane(width(), height());
     for (int y = 0; y < height(); ++y) {
         std::uint8_t* p = alphaPlane.row(y);
-        for (int x = 0; x < width(); ++x) p[x * 3] = alpha_[std::size_t(y) * width() + x];
+        for (int x = 0; x < width(); ++x)
+            p[x * 3] = alpha_[std::size_t(y) * width() + x];
     }
     Bitmap scaled(n.Width(), n.Height());
     Bitmap scaledAlpha(n.Width(), n.Height());
@@ -45,7 +48,8 @@ void AlphaGraphic::stretchOnto(Bitmap& dst, const TRect& d) const {
     auto a = std::make_unique<std::uint8_t[]>(std::size_t(n.Width()) * n.Height());
     for (int y = 0; y < n.Height(); ++y) {
         const std::uint8_t* p = scaledAlpha.row(y);
-        for (int x = 0; x < n.Width(); ++x) a[std::size_t(y) * n.Width() + x] = p[x * 3];
+        for (int x = 0; x < n.Width(); ++x)
+            a[std::size_t(y) * n.Width() + x] = p[x * 3];
     }
     drawWithAlpha(dst, n.Left, n.Top, scaled, a.get());
 }

@@ -9,7 +9,7 @@ namespace orvel {
 // A decoded picture held by TPicture: a plain bitmap, or an image with
 // per-pixel transparency (icons, PNG with alpha).
 class Graphic {
-public:
+  public:
     virtual ~Graphic() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class BitmapGraphic final : public Graphic {
-public:
+  public:
     BitmapGraphic() = default;
     explicit BitmapGraphic(Bitmap b) : bitmap_(std::move(b)) {}
     int width() const override { return bitmap_.width(); }
@@ -35,14 +35,14 @@ public:
     Bitmap& bitmap() { return bitmap_; }
     const Bitmap& bitmap() const { return bitmap_; }
 
-private:
+  private:
     Bitmap bitmap_;
 };
 
 // Colour pixels plus one alpha byte per pixel (0 transparent, 255 opaque),
 // blended over the destination when drawn.
 class AlphaGraphic final : public Graphic {
-public:
+  public:
     AlphaGraphic(Bitmap colour, std::unique_ptr<std::uint8_t[]> alpha);
     int width() const override { return colour_.width(); }
     int height() const override { return colour_.height(); }
@@ -50,9 +50,11 @@ public:
     void stretchOnto(Bitmap& dst, const TRect& d) const override;
     std::unique_ptr<Graphic> clone() const override;
     bool transparent() const override { return true; }
-    std::uint8_t alphaAt(int x, int y) const { return alpha_[std::size_t(y) * colour_.width() + x]; }
+    std::uint8_t alphaAt(int x, int y) const {
+        return alpha_[std::size_t(y) * colour_.width() + x];
+    }
 
-private:
+  private:
     Bitmap colour_;
     std::unique_ptr<std::uint8_t[]> alpha_; // width x height, no padding
 };

@@ -8,7 +8,7 @@ namespace orvel {
 // Damaged data (a truncated file included) fails the load rather than give
 // a partly grey picture.
 class TJPEGImage final : public DecodedImage {
-public:
+  public:
     LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) override;
 };
 

@@ -46,18 +46,22 @@ inline constexpr WPARAM SC_SCREENSAVE = 0xF140;
 // Mouse messages pack the client position into lParam: x in the low word,
 // y in the high word, both signed 16-bit.
 constexpr LPARAM MakePointLParam(int x, int y) {
-  return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
-                             static_cast<std::uint32_t>(x & 0xFFFF));
+    return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                               static_cast<std::uint32_t>(x & 0xFFFF));
 }
-constexpr int PointX(LPARAM lParam) { return static_cast<std::int16_t>(lParam & 0xFFFF); }
-constexpr int PointY(LPARAM lParam) { return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF); }
+constexpr int PointX(LPARAM lParam) {
+    return static_cast<std::int16_t>(lParam & 0xFFFF);
+}
+constexpr int PointY(LPARAM lParam) {
+    return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+}
 
 // One message as the loop takes it from its queue and hands it to a window
 // or control.
 struct TMessage {
-  UINT Msg = WM_NULL;
-  WPARAM WParam = 0;
-  LPARAM LParam = 0;
+    UINT Msg = WM_NULL;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
 };
 
-}  // namespace orvel
+} // namespace orvel

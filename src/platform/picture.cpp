@@ -52,7 +52,7 @@ void TPicture::clear() {
 }
 
 LoadError TPicture::loadFromFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return LoadError::CannotOpen;
     const PictureDecoder decoder = PictureFormats::find(PictureFormats::extensionOf(path));
     if (!decoder) return LoadError::UnknownFormat;

@@ -11,16 +11,16 @@ namespace orvel {
 // Why a picture file could not be loaded. Loading never throws for bad input.
 enum class LoadError {
     None,
-    CannotOpen,   // missing, unreadable or a folder
+    CannotOpen,    // missing, unreadable or a folder
     UnknownFormat, // no registered format for the extension, or the content is not that format
-    Corrupt,      // truncated or damaged data
-    TooLarge,     // declared size beyond kMaxPictureBytes
+    Corrupt,       // truncated or damaged data
+    TooLarge,      // declared size beyond kMaxPictureBytes
 };
 
 // The picture container: holds at most one graphic, takes copies, and
 // raises OnChange after every change of its content.
 class TPicture {
-public:
+  public:
     TPicture() = default;
     TPicture(const TPicture& other);
     TPicture& operator=(const TPicture& other); // takes a copy; OnChange of *this is kept
@@ -53,7 +53,7 @@ public:
     std::function<void()> OnChange;
     void changed();
 
-private:
+  private:
     std::unique_ptr<Graphic> graphic_;
 };
 

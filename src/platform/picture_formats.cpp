@@ -14,7 +14,8 @@ std::map<std::string, PictureDecoder, std::less<>>& formats() {
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -18,7 +18,8 @@ template <class Run> void forEachRun(const Bitmap& dst, TRect area, Run&& run) {
     if (area.IsEmpty()) return;
     const Region* clip = dst.clip();
     if (!clip) {
-        for (int y = area.Top; y < area.Bottom; ++y) run(y, area.Left, area.Right);
+        for (int y = area.Top; y < area.Bottom; ++y)
+            run(y, area.Left, area.Right);
         return;
     }
     for (const Region::Band& band : clip->bands()) {
@@ -167,7 +168,8 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         // Whole four-byte moves, each fourth byte overwritten by the next
         // pixel, while the source row has a byte to spare after every pixel.
         if (sy + 1 < src.height() || src.stride() > 3 * src.width())
-            for (; x + 1 < x1; ++x, out += 3) std::memcpy(out, in + *offset++, 4);
+            for (; x + 1 < x1; ++x, out += 3)
+                std::memcpy(out, in + *offset++, 4);
         for (; x < x1; ++x, out += 3) {
             const std::uint8_t* p = in + *offset++;
             out[0] = p[0];
@@ -190,7 +192,8 @@ void drawWithAlpha(Bitmap& dst, int x, int y, const Bitmap& src, const std::uint
                 out[1] = in[1];
                 out[2] = in[2];
             } else if (w != 0) {
-                for (int c = 0; c < 3; ++c) out[c] = std::uint8_t((in[c] * w + out[c] * (255 - w) + 127) / 255);
+                for (int c = 0; c < 3; ++c)
+                    out[c] = std::uint8_t((in[c] * w + out[c] * (255 - w) + 127) / 255);
             }
         }
     });
@@ -206,7 +209,9 @@ ClipScope::ClipScope(Bitmap& target, const Region& clip)
     }
 }
 
-ClipScope::~ClipScope() { target_.clip_ = previous_; }
+ClipScope::~ClipScope() {
+    target_.clip_ = previous_;
+}
 
 void drawClipped(Bitmap& dst, int x, int y, const Bitmap& src, const Region& clip) {
     ClipScope scope(dst, clip);

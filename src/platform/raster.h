@@ -11,7 +11,9 @@ namespace orvel {
 
 // Fills rectangle r of dst with colour c.
 void fillRect(Bitmap& dst, const TRect& r, TColor c);
-inline void fill(Bitmap& dst, TColor c) { fillRect(dst, dst.bounds(), c); }
+inline void fill(Bitmap& dst, TColor c) {
+    fillRect(dst, dst.bounds(), c);
+}
 
 // Draws src unscaled with its top-left corner at (x, y).
 void draw(Bitmap& dst, int x, int y, const Bitmap& src);
@@ -35,13 +37,13 @@ void drawWithAlpha(Bitmap& dst, int x, int y, const Bitmap& src, const std::uint
 // lifetime; the previous clip comes back when the scope ends. The region
 // must outlive the scope.
 class ClipScope {
-public:
+  public:
     ClipScope(Bitmap& target, const Region& clip);
     ~ClipScope();
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
 
-private:
+  private:
     Bitmap& target_;
     const Region* previous_;
     Region combined_; // the clip in force when scopes nest

@@ -8,9 +8,15 @@ namespace orvel {
 // Colours are 0x00BBGGRR integers, the form the settings file stores them in.
 using TColor = std::uint32_t;
 
-constexpr std::uint8_t redOf(TColor c) { return c & 0xFF; }
-constexpr std::uint8_t greenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr std::uint8_t blueOf(TColor c) { return (c >> 16) & 0xFF; }
+constexpr std::uint8_t redOf(TColor c) {
+    return c & 0xFF;
+}
+constexpr std::uint8_t greenOf(TColor c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr std::uint8_t blueOf(TColor c) {
+    return (c >> 16) & 0xFF;
+}
 constexpr TColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
 }

@@ -25,10 +25,14 @@ namespace {
 
 bool apply(RegionOp op, bool a, bool b) {
     switch (op) {
-    case RegionOp::Union: return a || b;
-    case RegionOp::Intersect: return a && b;
-    case RegionOp::Xor: return a != b;
-    case RegionOp::Diff: return a && !b;
+    case RegionOp::Union:
+        return a || b;
+    case RegionOp::Intersect:
+        return a && b;
+    case RegionOp::Xor:
+        return a != b;
+    case RegionOp::Diff:
+        return a && !b;
     }
     return false;
 }
@@ -42,7 +46,8 @@ void combineSpans(std::span<const Region::Span> a, std::span<const Region::Span>
         // Pairwise overlaps of two sorted lists come out sorted; the list that
         // ends first moves on.
         for (std::size_t ia = 0, ib = 0; ia < a.size() && ib < b.size();) {
-            const int x0 = std::max(a[ia].left, b[ib].left), x1 = std::min(a[ia].right, b[ib].right);
+            const int x0 = std::max(a[ia].left, b[ib].left),
+                      x1 = std::min(a[ia].right, b[ib].right);
             if (x0 < x1) {
                 if (!out.empty() && out.back().right == x0)
                     out.back().right = x1;
@@ -58,16 +63,20 @@ void combineSpans(std::span<const Region::Span> a, std::span<const Region::Span>
     }
     edges.clear();
     // Each list's edges are already in order, so merging them sorts them all.
-    for (const Region::Span& s : a) edges.insert(edges.end(), {s.left, s.right});
+    for (const Region::Span& s : a)
+        edges.insert(edges.end(), {s.left, s.right});
     const auto middle = edges.size();
-    for (const Region::Span& s : b) edges.insert(edges.end(), {s.left, s.right});
+    for (const Region::Span& s : b)
+        edges.insert(edges.end(), {s.left, s.right});
     std::inplace_merge(edges.begin(), edges.begin() + std::ptrdiff_t(middle), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::size_t ia = 0, ib = 0;
     for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
         const int x0 = edges[k], x1 = edges[k + 1];
-        while (ia < a.size() && a[ia].right <= x0) ++ia;
-        while (ib < b.size() && b[ib].right <= x0) ++ib;
+        while (ia < a.size() && a[ia].right <= x0)
+            ++ia;
+        while (ib < b.size() && b[ib].right <= x0)
+            ++ib;
         const bool inA = ia < a.size() && a[ia].left <= x0;
         const bool inB = ib < b.size() && b[ib].left <= x0;
         if (!apply(op, inA, inB)) continue;
@@ -99,8 +108,13 @@ Region Region::roundRect(int x1, int y1, int x2, int y2, int ew, int eh) {
         double inset = 0; // how far the corner ellipse pulls the row's ends in
         double ey = 0;
         bool corner = false;
-        if (cy < r.Top + b) { ey = r.Top + b; corner = true; }
-        else if (cy > r.Bottom - b) { ey = r.Bottom - b; corner = true; }
+        if (cy < r.Top + b) {
+            ey = r.Top + b;
+            corner = true;
+        } else if (cy > r.Bottom - b) {
+            ey = r.Bottom - b;
+            corner = true;
+        }
         if (corner) {
             const double t = (cy - ey) / b;
             if (t * t > 1) continue;
@@ -189,8 +203,10 @@ Region Region::combined(const Region& other, RegionOp op) const {
     if (!B.empty()) y = std::min(y, B[0].top);
     while (ia < A.size() || ib < B.size()) {
         // Skip bands that end at or above y, then find the next edge below y.
-        while (ia < A.size() && A[ia].bottom <= y) ++ia;
-        while (ib < B.size() && B[ib].bottom <= y) ++ib;
+        while (ia < A.size() && A[ia].bottom <= y)
+            ++ia;
+        while (ib < B.size() && B[ib].bottom <= y)
+            ++ib;
         if (ia >= A.size() && ib >= B.size()) break;
         const bool inA = ia < A.size() && A[ia].top <= y;
         const bool inB = ib < B.size() && B[ib].top <= y;
@@ -239,7 +255,8 @@ bool Region::contains(int x, int y) const {
 long long Region::area() const {
     long long total = 0;
     for (const Band& b : bands_)
-        for (const Span& s : spans(b)) total += (long long)(b.bottom - b.top) * (s.right - s.left);
+        for (const Span& s : spans(b))
+            total += (long long)(b.bottom - b.top) * (s.right - s.left);
     return total;
 }
 

@@ -18,7 +18,7 @@ enum class RegionOp { Union, Intersect, Xor, Diff };
 // A pixel belongs to a rounded rectangle or a polygon when its centre
 // (x + 0.5, y + 0.5) lies inside the shape.
 class Region {
-public:
+  public:
     struct Span {
         int left;
         int right;
@@ -63,7 +63,7 @@ public:
 
     friend bool operator==(const Region& a, const Region& b);
 
-private:
+  private:
     friend class RegionBuilder;
     std::vector<Band> bands_;
     std::vector<Span> spans_;
@@ -73,11 +73,11 @@ private:
 // non-touching spans, keeping the band form canonical: a band whose spans
 // equal those of the band it touches above extends that band.
 class RegionBuilder {
-public:
+  public:
     void addBand(int top, int bottom, std::span<const Region::Span> spans);
     Region take() { return std::move(region_); }
 
-private:
+  private:
     Region region_;
 };
 

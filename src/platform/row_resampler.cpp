@@ -47,9 +47,10 @@ ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, __m51
                                                    _mm512_loadu_si512(window + 64));
     if constexpr (Window == 128) return bytes;
     const __m512i beyond =
-        Window == 192 ? _mm512_maskz_permutexvar_epi8(~0ull, order, _mm512_loadu_si512(window + 128))
-                      : _mm512_permutex2var_epi8(_mm512_loadu_si512(window + 128), order,
-                                                 _mm512_loadu_si512(window + 192));
+        Window == 192
+            ? _mm512_maskz_permutexvar_epi8(~0ull, order, _mm512_loadu_si512(window + 128))
+            : _mm512_permutex2var_epi8(_mm512_loadu_si512(window + 128), order,
+                                       _mm512_loadu_si512(window + 192));
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(order), bytes, beyond);
 }
 #endif
@@ -118,7 +119,8 @@ void RowResampler::planPieces() {
         masks_.resize(masks_.size() + 16, 0x80);
         std::uint8_t* mask = masks_.data() + masks_.size() - 16;
         for (int j = 0; j < k; ++j)
-            for (int c = 0; c < 3; ++c) mask[3 * j + c] = std::uint8_t(offsets_[i + j] - lo + c);
+            for (int c = 0; c < 3; ++c)
+                mask[3 * j + c] = std::uint8_t(offsets_[i + j] - lo + c);
         i += k;
     }
 }
@@ -131,7 +133,8 @@ void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t
 }
 
 void RowResampler::copyBytes(std::uint8_t* out, const std::uint8_t* in, int from, int to) const {
-    for (int i = from; i < to; ++i) out[i] = in[offsets_[i / 3] + i % 3];
+    for (int i = from; i < to; ++i)
+        out[i] = in[offsets_[i / 3] + i % 3];
 }
 
 ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std::uint8_t* in,
@@ -158,7 +161,8 @@ ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std
 }
 
 template <int Window, bool Lines>
-ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out, const std::uint8_t* in) const {
+ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out,
+                                                   const std::uint8_t* in) const {
 #ifdef ORVEL_ROW_PERMUTE
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
@@ -211,7 +215,8 @@ ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::u
 
 template <int Window>
 ORVEL_WIDE_TARGET void RowResampler::permutePair(std::uint8_t* out0, const std::uint8_t* in0,
-                                                 std::uint8_t* out1, const std::uint8_t* in1) const {
+                                                 std::uint8_t* out1,
+                                                 const std::uint8_t* in1) const {
 #ifdef ORVEL_ROW_PERMUTE
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
@@ -238,9 +243,12 @@ void RowResampler::apply(std::uint8_t* out0, const std::uint8_t* in0, std::uint8
         return;
     }
     switch (window_) {
-    case 128: return permutePair<128>(out0, in0, out1, in1);
-    case 192: return permutePair<192>(out0, in0, out1, in1);
-    default: return permutePair<256>(out0, in0, out1, in1);
+    case 128:
+        return permutePair<128>(out0, in0, out1, in1);
+    case 192:
+        return permutePair<192>(out0, in0, out1, in1);
+    default:
+        return permutePair<256>(out0, in0, out1, in1);
     }
 }
 

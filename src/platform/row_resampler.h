@@ -60,8 +60,8 @@ class RowResampler {
     bool usable_ = false;
     int lead_ = 0;
     int window_ = 128;
-    int reach_ = 0; // source bytes the blocks' windows read, from the row's start
-    std::vector<Block> blocks_;       // empty where the row goes in pieces
+    int reach_ = 0;             // source bytes the blocks' windows read, from the row's start
+    std::vector<Block> blocks_; // empty where the row goes in pieces
     std::vector<Piece> pieces_;
     std::vector<std::uint8_t> masks_; // 64 bytes a block, or 16 a piece
 };

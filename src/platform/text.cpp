@@ -6,7 +6,9 @@ namespace orvel {
 
 namespace {
 
-int pixelHeight(const TFont& font) { return std::max(1, (std::abs(font.Size) * 96 + 36) / 72); }
+int pixelHeight(const TFont& font) {
+    return std::max(1, (std::abs(font.Size) * 96 + 36) / 72);
+}
 
 // Counts code points, not bytes, so that a caption in any script measures alike.
 int characters(std::string_view text) {
@@ -35,6 +37,8 @@ TextRenderer& textRenderer() {
     return installed ? *installed : fallback;
 }
 
-void setTextRenderer(TextRenderer* renderer) { installed = renderer; }
+void setTextRenderer(TextRenderer* renderer) {
+    installed = renderer;
+}
 
 } // namespace orvel

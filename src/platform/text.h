@@ -23,7 +23,7 @@ struct TFont {
 
 // Measures and draws text (UTF-8). Main thread only.
 class TextRenderer {
-public:
+  public:
     virtual ~TextRenderer() = default;
     // Width and height of the text's box in pixels.
     virtual TSize measure(const TFont& font, std::string_view text) = 0;
@@ -36,7 +36,7 @@ public:
 // colour, (Size * 96 / 72) / 2 pixels wide and Size * 96 / 72 pixels high.
 // Deterministic; serves headless tests and machines without fonts.
 class BlockTextRenderer final : public TextRenderer {
-public:
+  public:
     TSize measure(const TFont& font, std::string_view text) override;
     void draw(Bitmap& dst, int x, int y, const TFont& font, std::string_view text) override;
 };

@@ -10,6 +10,8 @@ namespace orvel {
 std::uint32_t TickCount();
 
 // Milliseconds from `from` to `to`, correct across a wrap of the counter.
-constexpr std::uint32_t TickDiff(std::uint32_t to, std::uint32_t from) { return to - from; }
+constexpr std::uint32_t TickDiff(std::uint32_t to, std::uint32_t from) {
+    return to - from;
+}
 
-}  // namespace orvel
+} // namespace orvel

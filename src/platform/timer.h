@@ -15,33 +15,33 @@
 namespace orvel {
 
 class TTimer {
- public:
-  explicit TTimer(EventLoop& loop = EventLoop::Main());
-  ~TTimer();
-  TTimer(const TTimer&) = delete;
-  TTimer& operator=(const TTimer&) = delete;
+  public:
+    explicit TTimer(EventLoop& loop = EventLoop::Main());
+    ~TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
 
-  std::uint32_t Interval() const { return interval_; }
-  void SetInterval(std::uint32_t ms);
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
+    std::uint32_t Interval() const { return interval_; }
+    void SetInterval(std::uint32_t ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
 
-  // Called at every tick; no handler, no tick.
-  std::function<void()> OnTimer;
+    // Called at every tick; no handler, no tick.
+    std::function<void()> OnTimer;
 
-  // The timer's identity in WM_TIMER's wParam.
-  WPARAM Id() const { return id_; }
+    // The timer's identity in WM_TIMER's wParam.
+    WPARAM Id() const { return id_; }
 
- private:
-  friend class EventLoop;
-  bool Armed() const { return enabled_ && interval_ > 0 && OnTimer != nullptr; }
-  void Rearm();
+  private:
+    friend class EventLoop;
+    bool Armed() const { return enabled_ && interval_ > 0 && OnTimer != nullptr; }
+    void Rearm();
 
-  EventLoop& loop_;
-  std::uint32_t interval_ = 1000;
-  bool enabled_ = true;
-  std::uint32_t due_ = 0;
-  WPARAM id_;
+    EventLoop& loop_;
+    std::uint32_t interval_ = 1000;
+    bool enabled_ = true;
+    std::uint32_t due_ = 0;
+    WPARAM id_;
 };
 
-}  // namespace orvel
+} // namespace orvel

@@ -28,52 +28,52 @@ void SetSaverRunning(bool stopping, bool touchCursor);
 inline constexpr int kMouseMovesPerPeriod = 6;
 
 class TFullscreenForm {
- public:
-  // Creates the window hidden, or, with a lent window, draws into that one
-  // (whose owner keeps its input, pointer and locking). Check Created().
-  TFullscreenForm(SdlDisplay& display, const TSaverSetting& settings, HWND lentWindow = 0,
-                  EventLoop& loop = EventLoop::Main());
-  ~TFullscreenForm();
-  TFullscreenForm(const TFullscreenForm&) = delete;
-  TFullscreenForm& operator=(const TFullscreenForm&) = delete;
+  public:
+    // Creates the window hidden, or, with a lent window, draws into that one
+    // (whose owner keeps its input, pointer and locking). Check Created().
+    TFullscreenForm(SdlDisplay& display, const TSaverSetting& settings, HWND lentWindow = 0,
+                    EventLoop& loop = EventLoop::Main());
+    ~TFullscreenForm();
+    TFullscreenForm(const TFullscreenForm&) = delete;
+    TFullscreenForm& operator=(const TFullscreenForm&) = delete;
 
-  bool Created() const { return FWindow != nullptr; }
-  bool Visible() const { return FWindow && FWindow->Visible(); }
-  // Maps the window, then FormShow.
-  void Show();
-  // FormClose, then the application's loop ends.
-  void Close();
+    bool Created() const { return FWindow != nullptr; }
+    bool Visible() const { return FWindow && FWindow->Visible(); }
+    // Maps the window, then FormShow.
+    void Show();
+    // FormClose, then the application's loop ends.
+    void Close();
 
-  // The playlist's operations, called at show and close when they are set.
-  std::function<void()> StartBackgroundMusic, ClearMusic, StopMusic;
+    // The playlist's operations, called at show and close when they are set.
+    std::function<void()> StartBackgroundMusic, ClearMusic, StopMusic;
 
-  // Handlers, public for the loop and for tests.
-  void FormCreate();
-  void FormShow();
-  void FormClose();
-  void MouseTimerTimer();
-  void ApplicationEvents1Message(const TMessage& message, bool& handled);
-  void TryEndShow();
+    // Handlers, public for the loop and for tests.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void MouseTimerTimer();
+    void ApplicationEvents1Message(const TMessage& message, bool& handled);
+    void TryEndShow();
 
-  int MouseMoveAllowance() const { return FMouseMoveAllowance; }
-  TRunOrvelscreen* Runner() const { return FRunner.get(); }
-  ScreenHost* Host() const { return FHost.get(); }
+    int MouseMoveAllowance() const { return FMouseMoveAllowance; }
+    TRunOrvelscreen* Runner() const { return FRunner.get(); }
+    ScreenHost* Host() const { return FHost.get(); }
 
- private:
-  void WindowMessage(const TMessage& message);
+  private:
+    void WindowMessage(const TMessage& message);
 
-  SdlDisplay& FDisplayServer;
-  const TSaverSetting& FSettings;
-  EventLoop& FLoop;
-  bool FLent;
-  std::unique_ptr<NativeWindow> FWindow;
-  std::unique_ptr<ScreenHost> FHost;
-  TTimer MouseTimer;
-  int FHookId = 0;
-  int FMouseMoveAllowance = kMouseMovesPerPeriod;
-  bool FShown = false;
-  bool FClosed = false;
-  std::unique_ptr<TRunOrvelscreen> FRunner;
+    SdlDisplay& FDisplayServer;
+    const TSaverSetting& FSettings;
+    EventLoop& FLoop;
+    bool FLent;
+    std::unique_ptr<NativeWindow> FWindow;
+    std::unique_ptr<ScreenHost> FHost;
+    TTimer MouseTimer;
+    int FHookId = 0;
+    int FMouseMoveAllowance = kMouseMovesPerPeriod;
+    bool FShown = false;
+    bool FClosed = false;
+    std::unique_ptr<TRunOrvelscreen> FRunner;
 };
 
 // Show mode's main window and loop: opens the display, runs the show until
@@ -81,4 +81,4 @@ class TFullscreenForm {
 // into instead of a window of our own. Returns at once without a display.
 void RunFullscreenForm();
 
-}  // namespace orvel
+} // namespace orvel

@@ -32,4 +32,4 @@ std::int32_t ChangeSaverPassword();
 // The same with an explicit owner window.
 std::int32_t ChangeSaverPassword(HWND owner);
 
-}  // namespace orvel
+} // namespace orvel

@@ -11,87 +11,84 @@ constexpr std::uint32_t kHostWatchMs = 250;
 
 // CreateParams: a child of the given window, else the plain framed window.
 std::unique_ptr<NativeWindow> CreateParams(HWND parentWindow) {
-  if (parentWindow != 0) return NativeWindow::CreateChild(parentWindow);
-  return NativeWindow::CreatePlain(kPreviewCaption, kPlainPreviewBounds);
+    if (parentWindow != 0) return NativeWindow::CreateChild(parentWindow);
+    return NativeWindow::CreatePlain(kPreviewCaption, kPlainPreviewBounds);
 }
 
-}  // namespace
+} // namespace
 
 TPreviewForm::TPreviewForm(SdlDisplay& display, const TSaverSetting& settings, HWND parentWindow,
                            EventLoop& loop)
-    : FDisplayServer(display),
-      FSettings(settings),
-      FLoop(loop),
-      FWindow(CreateParams(parentWindow)),
-      FHostWatch(loop) {
-  if (!FWindow) return;
-  FHost = std::make_unique<ScreenHost>(*FWindow, FLoop, 0);
-  FWindow->OnMessage = [this](const TMessage& m) { WindowMessage(m); };
-  FDisplayServer.Attach(FWindow.get());
-  FHostWatch.SetInterval(kHostWatchMs);
-  FHostWatch.OnTimer = [this] { HostWatchTimer(); };
-  FHostWatch.SetEnabled(parentWindow != 0);
+    : FDisplayServer(display), FSettings(settings), FLoop(loop),
+      FWindow(CreateParams(parentWindow)), FHostWatch(loop) {
+    if (!FWindow) return;
+    FHost = std::make_unique<ScreenHost>(*FWindow, FLoop, 0);
+    FWindow->OnMessage = [this](const TMessage& m) { WindowMessage(m); };
+    FDisplayServer.Attach(FWindow.get());
+    FHostWatch.SetInterval(kHostWatchMs);
+    FHostWatch.OnTimer = [this] { HostWatchTimer(); };
+    FHostWatch.SetEnabled(parentWindow != 0);
 }
 
 TPreviewForm::~TPreviewForm() {
-  if (!FWindow) return;
-  FDisplayServer.Detach(FWindow.get());
-  FRunner.reset();  // the component goes before its host
+    if (!FWindow) return;
+    FDisplayServer.Detach(FWindow.get());
+    FRunner.reset(); // the component goes before its host
 }
 
 void TPreviewForm::Show() {
-  if (!FWindow || FWindow->Visible()) return;
-  FWindow->Show();
-  FormShow();
+    if (!FWindow || FWindow->Visible()) return;
+    FWindow->Show();
+    FormShow();
 }
 
 void TPreviewForm::FormShow() {
-  // The application has no separate task-bar window to hide here.
-  if (!FRunner) FRunner = std::make_unique<TRunOrvelscreen>(FHost.get(), true, FSettings, FLoop);
+    // The application has no separate task-bar window to hide here.
+    if (!FRunner) FRunner = std::make_unique<TRunOrvelscreen>(FHost.get(), true, FSettings, FLoop);
 }
 
 void TPreviewForm::Close() {
-  if (FClosed) return;
-  FClosed = true;
-  FHostWatch.SetEnabled(false);
-  if (FRunner) {
-    // Stop the worker while the loop still serves it, and let no tick restart it.
-    if (TOrvelscreen* screen = FRunner->Display()) screen->StopTransition();
-    FRunner->PictureTimer().SetEnabled(false);
-  }
-  FLoop.Quit();
+    if (FClosed) return;
+    FClosed = true;
+    FHostWatch.SetEnabled(false);
+    if (FRunner) {
+        // Stop the worker while the loop still serves it, and let no tick restart it.
+        if (TOrvelscreen* screen = FRunner->Display()) screen->StopTransition();
+        FRunner->PictureTimer().SetEnabled(false);
+    }
+    FLoop.Quit();
 }
 
 void TPreviewForm::HostWatchTimer() {
-  if (!FWindow->HostAlive()) Close();
+    if (!FWindow->HostAlive()) Close();
 }
 
 void TPreviewForm::WindowMessage(const TMessage& message) {
-  // Input over the preview does nothing to it.
-  switch (message.Msg) {
+    // Input over the preview does nothing to it.
+    switch (message.Msg) {
     case WM_CLOSE:
-      Close();
-      break;
+        Close();
+        break;
     case WM_PAINT:
     case WM_SIZE:
-      FHost->HandleWindowMessage(message);
-      break;
+        FHost->HandleWindowMessage(message);
+        break;
     default:
-      break;
-  }
+        break;
+    }
 }
 
 void RunPreviewForm(HWND parentWindow) {
-  EventLoop& loop = EventLoop::Main();
-  auto display = SdlDisplay::Open(loop);
-  if (!display) return;
-  // The picture formats and caption text of the video back end, before any window.
-  registerSdlPictureFormats();
-  installTtfText();
-  TPreviewForm form(*display, SaverSetting, parentWindow, loop);
-  if (!form.Created()) return;
-  form.Show();
-  loop.Run();
+    EventLoop& loop = EventLoop::Main();
+    auto display = SdlDisplay::Open(loop);
+    if (!display) return;
+    // The picture formats and caption text of the video back end, before any window.
+    registerSdlPictureFormats();
+    installTtfText();
+    TPreviewForm form(*display, SaverSetting, parentWindow, loop);
+    if (!form.Created()) return;
+    form.Show();
+    loop.Run();
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -24,42 +24,42 @@ inline constexpr TRect kPlainPreviewBounds{235, 129, 235 + 517, 129 + 392};
 inline constexpr const char* kPreviewCaption = "PreviewForm";
 
 class TPreviewForm {
- public:
-  // parentWindow 0: the plain window. Check Created(): a parent that does not
-  // exist gives no window.
-  TPreviewForm(SdlDisplay& display, const TSaverSetting& settings, HWND parentWindow,
-               EventLoop& loop = EventLoop::Main());
-  ~TPreviewForm();
-  TPreviewForm(const TPreviewForm&) = delete;
-  TPreviewForm& operator=(const TPreviewForm&) = delete;
+  public:
+    // parentWindow 0: the plain window. Check Created(): a parent that does not
+    // exist gives no window.
+    TPreviewForm(SdlDisplay& display, const TSaverSetting& settings, HWND parentWindow,
+                 EventLoop& loop = EventLoop::Main());
+    ~TPreviewForm();
+    TPreviewForm(const TPreviewForm&) = delete;
+    TPreviewForm& operator=(const TPreviewForm&) = delete;
 
-  bool Created() const { return FWindow != nullptr; }
-  // Maps the window, then FormShow.
-  void Show();
-  // Ends the application's loop.
-  void Close();
+    bool Created() const { return FWindow != nullptr; }
+    // Maps the window, then FormShow.
+    void Show();
+    // Ends the application's loop.
+    void Close();
 
-  void FormShow();
-  TRunOrvelscreen* Runner() const { return FRunner.get(); }
+    void FormShow();
+    TRunOrvelscreen* Runner() const { return FRunner.get(); }
 
- private:
-  void WindowMessage(const TMessage& message);
-  void HostWatchTimer();
+  private:
+    void WindowMessage(const TMessage& message);
+    void HostWatchTimer();
 
-  SdlDisplay& FDisplayServer;
-  const TSaverSetting& FSettings;
-  EventLoop& FLoop;
-  std::unique_ptr<NativeWindow> FWindow;
-  std::unique_ptr<ScreenHost> FHost;
-  // Nothing tells a child window that its parent is being destroyed before it
-  // is gone, so the preview looks for its host now and then.
-  TTimer FHostWatch;
-  bool FClosed = false;
-  std::unique_ptr<TRunOrvelscreen> FRunner;
+    SdlDisplay& FDisplayServer;
+    const TSaverSetting& FSettings;
+    EventLoop& FLoop;
+    std::unique_ptr<NativeWindow> FWindow;
+    std::unique_ptr<ScreenHost> FHost;
+    // Nothing tells a child window that its parent is being destroyed before it
+    // is gone, so the preview looks for its host now and then.
+    TTimer FHostWatch;
+    bool FClosed = false;
+    std::unique_ptr<TRunOrvelscreen> FRunner;
 };
 
 // Preview mode's main window and loop; returns when the preview ends, at once
 // without a display or without the given host window.
 void RunPreviewForm(HWND parentWindow);
 
-}  // namespace orvel
+} // namespace orvel

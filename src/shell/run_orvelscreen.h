@@ -29,40 +29,40 @@ class ControlHost;
 bool AllPicturesSame(const TextList& pictures);
 
 class TRunOrvelscreen {
- public:
-  // The show window passes preview false, the preview window true. The host
-  // must outlive the driver; the settings are read when used, never copied.
-  // `loop` runs the picture timer; the component's transitions always step
-  // on the process-wide loop.
-  TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSetting& settings = SaverSetting,
-                  EventLoop& loop = EventLoop::Main());
-  ~TRunOrvelscreen();
-  TRunOrvelscreen(const TRunOrvelscreen&) = delete;
-  TRunOrvelscreen& operator=(const TRunOrvelscreen&) = delete;
+  public:
+    // The show window passes preview false, the preview window true. The host
+    // must outlive the driver; the settings are read when used, never copied.
+    // `loop` runs the picture timer; the component's transitions always step
+    // on the process-wide loop.
+    TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSetting& settings = SaverSetting,
+                    EventLoop& loop = EventLoop::Main());
+    ~TRunOrvelscreen();
+    TRunOrvelscreen(const TRunOrvelscreen&) = delete;
+    TRunOrvelscreen& operator=(const TRunOrvelscreen&) = delete;
 
-  // What the hosts reach into: the component (none only when creating it
-  // failed) and the picture timer.
-  TOrvelscreen* Display() const { return FDisplay.get(); }
-  TTimer& PictureTimer() { return FPictureTimer; }
+    // What the hosts reach into: the component (none only when creating it
+    // failed) and the picture timer.
+    TOrvelscreen* Display() const { return FDisplay.get(); }
+    TTimer& PictureTimer() { return FPictureTimer; }
 
-  void ApplySettings();
-  void PictureTimerTick();
-  void TransitionComplete();
-  void ChooseNextPicture();
-  void BeginTransition();
-  void ComposeCaption();
+    void ApplySettings();
+    void PictureTimerTick();
+    void TransitionComplete();
+    void ChooseNextPicture();
+    void BeginTransition();
+    void ComposeCaption();
 
-  const std::string& CurrentFile() const { return FCurrentFile; }
-  int SequenceIndex() const { return FSequenceIndex; }
-  bool Preview() const { return FPreview; }
+    const std::string& CurrentFile() const { return FCurrentFile; }
+    int SequenceIndex() const { return FSequenceIndex; }
+    bool Preview() const { return FPreview; }
 
- private:
-  const TSaverSetting& settings_;
-  std::unique_ptr<TOrvelscreen> FDisplay;
-  TTimer FPictureTimer;
-  std::string FCurrentFile;
-  int FSequenceIndex = -1;
-  bool FPreview = false;
+  private:
+    const TSaverSetting& settings_;
+    std::unique_ptr<TOrvelscreen> FDisplay;
+    TTimer FPictureTimer;
+    std::string FCurrentFile;
+    int FSequenceIndex = -1;
+    bool FPreview = false;
 };
 
-}  // namespace orvel
+} // namespace orvel

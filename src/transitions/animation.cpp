@@ -13,141 +13,143 @@ namespace orvel {
 
 namespace {
 
-bool AtEnd(bool reverse, int progress) { return reverse ? progress == 0 : progress == 100; }
+bool AtEnd(bool reverse, int progress) {
+    return reverse ? progress == 0 : progress == 100;
+}
 
 // Clears a flag on every way out of a scope.
 class FlagReset {
- public:
-  explicit FlagReset(std::atomic<bool>& flag) : flag_(flag) {}
-  ~FlagReset() { flag_ = false; }
-  FlagReset(const FlagReset&) = delete;
-  FlagReset& operator=(const FlagReset&) = delete;
+  public:
+    explicit FlagReset(std::atomic<bool>& flag) : flag_(flag) {}
+    ~FlagReset() { flag_ = false; }
+    FlagReset(const FlagReset&) = delete;
+    FlagReset& operator=(const FlagReset&) = delete;
 
- private:
-  std::atomic<bool>& flag_;
+  private:
+    std::atomic<bool>& flag_;
 };
 
-}  // namespace
+} // namespace
 
 void TCustomOrvelscreen::StartTransition() {
-  if (FBusy || !FPicture->hasGraphic()) return;
-  FBusy = true;
-  try {
-    PrepareTransition();
-    if (!FManual) RunTransition();
-  } catch (...) {
-    FIncomingBitmap.reset();
-    FSnapshotBitmap.reset();
-    FBusy = false;
-    throw;
-  }
+    if (FBusy || !FPicture->hasGraphic()) return;
+    FBusy = true;
+    try {
+        PrepareTransition();
+        if (!FManual) RunTransition();
+    } catch (...) {
+        FIncomingBitmap.reset();
+        FSnapshotBitmap.reset();
+        FBusy = false;
+        throw;
+    }
 }
 
 void TCustomOrvelscreen::PrepareTransition() {
-  const int w = FPicture->width();
-  const int h = FPicture->height();
-  FScreenBitmap->resize(w, h, Color());
-  UpdatePictureRect();
+    const int w = FPicture->width();
+    const int h = FPicture->height();
+    FScreenBitmap->resize(w, h, Color());
+    UpdatePictureRect();
 
-  // What the viewer sees where the new picture will appear: the last painted
-  // buffer over the display rectangle, scaled to the frame's size.
-  FSnapshotBitmap = std::make_unique<Bitmap>(w, h);
-  if (!FPaintBuffer.empty())
-    stretchCopy(*FSnapshotBitmap, FSnapshotBitmap->bounds(), FPaintBuffer, DisplayRect());
+    // What the viewer sees where the new picture will appear: the last painted
+    // buffer over the display rectangle, scaled to the frame's size.
+    FSnapshotBitmap = std::make_unique<Bitmap>(w, h);
+    if (!FPaintBuffer.empty())
+        stretchCopy(*FSnapshotBitmap, FSnapshotBitmap->bounds(), FPaintBuffer, DisplayRect());
 
-  FIncomingBitmap = std::make_unique<Bitmap>(w, h);
-  FPicture->graphic()->drawOnto(*FIncomingBitmap, 0, 0);
+    FIncomingBitmap = std::make_unique<Bitmap>(w, h);
+    FPicture->graphic()->drawOnto(*FIncomingBitmap, 0, 0);
 
-  SetProgress(FReverse ? 100 : 0);
+    SetProgress(FReverse ? 100 : 0);
 }
 
 void TCustomOrvelscreen::RunTransition() {
-  if (FThreaded) {
-    FThread = new TAnimateThread(*this);
-    return;
-  }
-  EventLoop& loop = EventLoop::Main();
-  bool finished = false;
-  do {
-    const std::uint32_t t0 = TickCount();
-    AnimateStep();
-    finished = AtEnd(FReverse, FProgress);
-    if (finished) break;
-    // Other code (timers, input, a close request) runs between frames.
-    for (;;) {
-      loop.ProcessMessages();
-      const std::uint32_t elapsed = TickDiff(TickCount(), t0);
-      if (elapsed > FDelay || !FBusy || FManual || FStopping) break;
-      loop.WaitForMessages(static_cast<int>(FDelay - elapsed + 1));
+    if (FThreaded) {
+        FThread = new TAnimateThread(*this);
+        return;
     }
-  } while (FBusy && !FManual && !FStopping);
-  if (finished) TransitionFinished();
+    EventLoop& loop = EventLoop::Main();
+    bool finished = false;
+    do {
+        const std::uint32_t t0 = TickCount();
+        AnimateStep();
+        finished = AtEnd(FReverse, FProgress);
+        if (finished) break;
+        // Other code (timers, input, a close request) runs between frames.
+        for (;;) {
+            loop.ProcessMessages();
+            const std::uint32_t elapsed = TickDiff(TickCount(), t0);
+            if (elapsed > FDelay || !FBusy || FManual || FStopping) break;
+            loop.WaitForMessages(static_cast<int>(FDelay - elapsed + 1));
+        }
+    } while (FBusy && !FManual && !FStopping);
+    if (finished) TransitionFinished();
 }
 
 void TCustomOrvelscreen::AnimateStep() {
-  const int progress = FProgress;
-  if (FReverse)
-    SetProgress(progress < FStep ? 0 : progress - FStep);
-  else
-    SetProgress(std::min(100, progress + FStep));
+    const int progress = FProgress;
+    if (FReverse)
+        SetProgress(progress < FStep ? 0 : progress - FStep);
+    else
+        SetProgress(std::min(100, progress + FStep));
 }
 
 void TCustomOrvelscreen::SetProgress(int value) {
-  value = std::clamp(value, 0, 100);
-  if (!FBusy || value == FProgress) return;
-  // A frame of lower progress can uncover pixels the previous frame drew.
-  if (value < FProgress && !FPainting)
-    InvalidatePictureRect({0, 0, FScreenBitmap->width(), FScreenBitmap->height()});
-  FProgress = static_cast<std::uint8_t>(value);
-  DrawFrame();
-  if (OnProgress && !Destroying()) OnProgress(this);
+    value = std::clamp(value, 0, 100);
+    if (!FBusy || value == FProgress) return;
+    // A frame of lower progress can uncover pixels the previous frame drew.
+    if (value < FProgress && !FPainting)
+        InvalidatePictureRect({0, 0, FScreenBitmap->width(), FScreenBitmap->height()});
+    FProgress = static_cast<std::uint8_t>(value);
+    DrawFrame();
+    if (OnProgress && !Destroying()) OnProgress(this);
 }
 
 void TCustomOrvelscreen::TransitionFinished() {
-  FThread = nullptr;
-  // A transition held for manual driving stays open with both bitmaps.
-  if (!FStopping && FManual) return;
-  FBusy = false;
-  FIncomingBitmap.reset();
-  FSnapshotBitmap.reset();
-  if (OnComplete && !Destroying() && !FStopping) OnComplete(this);
+    FThread = nullptr;
+    // A transition held for manual driving stays open with both bitmaps.
+    if (!FStopping && FManual) return;
+    FBusy = false;
+    FIncomingBitmap.reset();
+    FSnapshotBitmap.reset();
+    if (OnComplete && !Destroying() && !FStopping) OnComplete(this);
 }
 
 void TCustomOrvelscreen::StopTransition() {
-  if (!FBusy || FStopping) return;
-  FStopping = true;
-  FlagReset stopping(FStopping);
-  if (TAnimateThread* worker = FThread) {
-    worker->Terminate();
-    worker->WaitFor();  // its pending step and TransitionFinished run meanwhile
-  } else {
-    TransitionFinished();
-  }
+    if (!FBusy || FStopping) return;
+    FStopping = true;
+    FlagReset stopping(FStopping);
+    if (TAnimateThread* worker = FThread) {
+        worker->Terminate();
+        worker->WaitFor(); // its pending step and TransitionFinished run meanwhile
+    } else {
+        TransitionFinished();
+    }
 }
 
 void TCustomOrvelscreen::SetManual(bool value) {
-  if (value == FManual) return;
-  if (!value && FBusy && FThread) {
-    // The worker an earlier switch to Manual stopped may still be ending.
-    // Waiting for it while Manual still holds keeps the transition open and
-    // keeps to one worker per component.
-    TAnimateThread* worker = FThread;
-    worker->Terminate();
-    worker->WaitFor();
-  }
-  FManual = value;
-  if (!FBusy) {
-    FProgress = FReverse ? 100 : 0;
-    return;
-  }
-  if (!value) RunTransition();
+    if (value == FManual) return;
+    if (!value && FBusy && FThread) {
+        // The worker an earlier switch to Manual stopped may still be ending.
+        // Waiting for it while Manual still holds keeps the transition open and
+        // keeps to one worker per component.
+        TAnimateThread* worker = FThread;
+        worker->Terminate();
+        worker->WaitFor();
+    }
+    FManual = value;
+    if (!FBusy) {
+        FProgress = FReverse ? 100 : 0;
+        return;
+    }
+    if (!value) RunTransition();
 }
 
 void TCustomOrvelscreen::EndWorkerForDestroy() {
-  if (TAnimateThread* worker = FThread) {
-    worker->Terminate();
-    worker->WaitFor();  // its TransitionFinished runs; no OnComplete while destroying
-  }
+    if (TAnimateThread* worker = FThread) {
+        worker->Terminate();
+        worker->WaitFor(); // its TransitionFinished runs; no OnComplete while destroying
+    }
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -52,7 +52,8 @@ CombAxis CombAxisOf(int A, int along, int N, int mode) {
             break;
         }
     }
-    for (Span* s : {&c.even, &c.odd}) *s = {std::max(s->left, 0), std::min(s->right, along)};
+    for (Span* s : {&c.even, &c.odd})
+        *s = {std::max(s->left, 0), std::min(s->right, along)};
     return c;
 }
 

@@ -16,7 +16,9 @@ namespace orvel {
 
 namespace {
 
-bool isJpeg(const std::string& ext) { return ext == ".JPG" || ext == ".JPEG"; }
+bool isJpeg(const std::string& ext) {
+    return ext == ".JPG" || ext == ".JPEG";
+}
 
 } // namespace
 
@@ -51,7 +53,9 @@ LoadError TCustomOrvelscreen::LoadByExtension(const std::string& FileName, const
     return FPicture->loadFromFile(FileName);
 }
 
-void TCustomOrvelscreen::TakePicture(Bitmap b) { FPicture->setBitmap(std::move(b)); }
+void TCustomOrvelscreen::TakePicture(Bitmap b) {
+    FPicture->setBitmap(std::move(b));
+}
 
 void TCustomOrvelscreen::FlattenPicture(const std::string& ext) {
     if (isJpeg(ext) || ext == ".GIF" || ext == ".BMP" || !FPicture->hasGraphic()) return;
@@ -160,10 +164,18 @@ void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
         const int y0 = (Hc - ph) / 2;
         const int th = th0 + 10;
         switch (CaptionPosition) {
-        case 1: y = y0 + ph + 10; break;
-        case 2: y = y0 - th; break;
-        case 4: y = 10; break;
-        default: y = Hc - th; break; // 3, and values above 5
+        case 1:
+            y = y0 + ph + 10;
+            break;
+        case 2:
+            y = y0 - th;
+            break;
+        case 4:
+            y = 10;
+            break;
+        default:
+            y = Hc - th;
+            break; // 3, and values above 5
         }
         y = std::max(y, 10);
         x = std::max(x, 0);

@@ -11,8 +11,8 @@
 #include "transitions/orvelscreen.h"
 #include "transitions/pixel_styles.h"
 #include "transitions/rect_styles.h"
-#include "transitions/region_builders.h"
 #include "transitions/rect_union.h"
+#include "transitions/region_builders.h"
 #include "transitions/region_copy.h"
 #include "transitions/style_table.h"
 
@@ -126,7 +126,8 @@ void TCustomOrvelscreen::DrawFrame() {
         const int drawn = e.p > 0 ? plan.count : plan.count - 1;
         if (e.p < 100) {
             if (!laid) {
-                LayAround(screen, background, Region(full).subtracted(CoveredBy(plan, drawn, picture)));
+                LayAround(screen, background,
+                          Region(full).subtracted(CoveredBy(plan, drawn, picture)));
                 laid = true;
             }
             for (int i = 0; i < drawn; ++i)

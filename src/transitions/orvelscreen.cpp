@@ -23,9 +23,13 @@ TCustomOrvelscreen::~TCustomOrvelscreen() {
 
 // ---- property writes ----
 
-void TCustomOrvelscreen::SetPicture(const TPicture* value) { FPicture->assign(value); }
+void TCustomOrvelscreen::SetPicture(const TPicture* value) {
+    FPicture->assign(value);
+}
 
-void TCustomOrvelscreen::SetBgPicture(const TPicture* value) { FBgPicture->assign(value); }
+void TCustomOrvelscreen::SetBgPicture(const TPicture* value) {
+    FBgPicture->assign(value);
+}
 
 void TCustomOrvelscreen::SetBgMode(TBackgroundMode value) {
     if (value == FBgMode) return;
@@ -86,7 +90,8 @@ void TCustomOrvelscreen::UpdatePictureRect() {
     if (FScreenBitmap->empty()) return;
     const int sw = FScreenBitmap->width(), sh = FScreenBitmap->height();
     FPictureRect = {0, 0, sw, sh};
-    if (FCenter) FPictureRect = FPictureRect.Offset((ClientWidth() - sw) / 2, (ClientHeight() - sh) / 2);
+    if (FCenter)
+        FPictureRect = FPictureRect.Offset((ClientWidth() - sw) / 2, (ClientHeight() - sh) / 2);
 }
 
 TRect TCustomOrvelscreen::FitRect(const TRect& S, const TRect& T) {
@@ -134,13 +139,16 @@ void TCustomOrvelscreen::TileDraw(Bitmap& canvas, const TRect& R, const Graphic*
     const int columns = R.Width() / gw + 1, rows = R.Height() / gh + 1;
     if (G->transparent()) {
         for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < columns; ++j) G->drawOnto(canvas, R.Left + j * gw, R.Top + i * gh);
+            for (int j = 0; j < columns; ++j)
+                G->drawOnto(canvas, R.Left + j * gw, R.Top + i * gh);
         return;
     }
     // An opaque tile: lay one row of tiles out once, then stamp that strip per row.
     Bitmap strip(columns * gw, gh);
-    for (int j = 0; j < columns; ++j) G->drawOnto(strip, j * gw, 0);
-    for (int i = 0; i < rows; ++i) draw(canvas, R.Left, R.Top + i * gh, strip);
+    for (int j = 0; j < columns; ++j)
+        G->drawOnto(strip, j * gw, 0);
+    for (int i = 0; i < rows; ++i)
+        draw(canvas, R.Left, R.Top + i * gh, strip);
 }
 
 void TCustomOrvelscreen::Paint() {
@@ -156,19 +164,24 @@ void TCustomOrvelscreen::Paint() {
             // The frame is opaque: the background is composed only around it.
             const Region around = Region(R).subtracted(Region(Intersect(display, R)));
             ClipScope clip(FPaintBuffer, around);
-            const bool bgCovers = bg && !bg->empty() && !bg->transparent() &&
-                                  (FBgMode == TBackgroundMode::bmTiled ||
-                                   FBgMode == TBackgroundMode::bmStretched);
+            const bool bgCovers =
+                bg && !bg->empty() && !bg->transparent() &&
+                (FBgMode == TBackgroundMode::bmTiled || FBgMode == TBackgroundMode::bmStretched);
             if (!bgCovers) fill(FPaintBuffer, Color());
             if (bg) {
                 switch (FBgMode) {
-                case TBackgroundMode::bmTiled: TileDraw(FPaintBuffer, R, bg); break;
-                case TBackgroundMode::bmStretched: bg->stretchOnto(FPaintBuffer, R); break;
+                case TBackgroundMode::bmTiled:
+                    TileDraw(FPaintBuffer, R, bg);
+                    break;
+                case TBackgroundMode::bmStretched:
+                    bg->stretchOnto(FPaintBuffer, R);
+                    break;
                 case TBackgroundMode::bmCentered:
                     bg->drawOnto(FPaintBuffer, (R.Width() - bg->width()) / 2,
                                  (R.Height() - bg->height()) / 2);
                     break;
-                case TBackgroundMode::bmNone: break;
+                case TBackgroundMode::bmNone:
+                    break;
                 }
             }
         }

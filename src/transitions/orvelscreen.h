@@ -43,7 +43,7 @@ using TCustomDrawEvent =
 // Everything runs on the main thread except the pacing worker, which only
 // reads the atomic fields below.
 class TCustomOrvelscreen : public TGraphicControl {
-public:
+  public:
     explicit TCustomOrvelscreen(ControlHost* AOwner);
     ~TCustomOrvelscreen() override;
 
@@ -145,7 +145,7 @@ public:
     void FramePicture();
     void DrawCaption(Bitmap& Canvas);
 
-protected:
+  protected:
     void Paint() override;
     virtual void PictureChanged();
     void BgPictureChanged();
@@ -188,7 +188,7 @@ protected:
 
 // The published face of the component; behaviour is all in the base.
 class TOrvelscreen : public TCustomOrvelscreen {
-public:
+  public:
     using TCustomOrvelscreen::TCustomOrvelscreen;
 };
 

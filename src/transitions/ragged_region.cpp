@@ -129,12 +129,15 @@ Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode) {
 
     // Events in order of row, by counting.
     std::vector<int> first(std::size_t(H) + 2, 0);
-    for (const Event& e : events) ++first[std::size_t(e.y) + 1];
-    for (std::size_t y = 1; y < first.size(); ++y) first[y] += first[y - 1];
+    for (const Event& e : events)
+        ++first[std::size_t(e.y) + 1];
+    for (std::size_t y = 1; y < first.size(); ++y)
+        first[y] += first[y - 1];
     std::vector<Event> byRow(events.size());
     {
         std::vector<int> at(first.begin(), first.end() - 1);
-        for (const Event& e : events) byRow[std::size_t(at[std::size_t(e.y)]++)] = e;
+        for (const Event& e : events)
+            byRow[std::size_t(at[std::size_t(e.y)]++)] = e;
     }
 
     const int columns = (W + 4) / 5, columnReach = 5 + W % 5, rowReach = 5 + H % 5;
@@ -173,10 +176,12 @@ Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode) {
         auto piece = across.begin();
         ForEachRun(bits, [&](int first, int end) {
             const Span run{5 * first, std::min(5 * (end - 1) + columnReach, W)};
-            for (; piece != across.end() && piece->left <= run.left; ++piece) Push(spans, *piece);
+            for (; piece != across.end() && piece->left <= run.left; ++piece)
+                Push(spans, *piece);
             Push(spans, run);
         });
-        for (; piece != across.end(); ++piece) Push(spans, *piece);
+        for (; piece != across.end(); ++piece)
+            Push(spans, *piece);
         builder.addBand(y, next, spans);
         y = next;
     }

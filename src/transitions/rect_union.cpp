@@ -20,8 +20,8 @@ Region RectUnion::Build(const TRect& within) const {
     if (std::is_sorted(pieces.begin(), pieces.end(), byTop)) {
         // Strips listed from the top down only need each run of one top sorted.
         for (auto run = pieces.begin(); run != pieces.end();) {
-            const auto end = std::find_if(run, pieces.end(),
-                                          [top = run->Top](const TRect& r) { return r.Top != top; });
+            const auto end = std::find_if(
+                run, pieces.end(), [top = run->Top](const TRect& r) { return r.Top != top; });
             if (!std::is_sorted(run, end, byLeft)) std::sort(run, end, byLeft);
             run = end;
         }
@@ -41,7 +41,8 @@ Region RectUnion::Build(const TRect& within) const {
     while (next < pieces.size() || !active.empty()) {
         if (active.empty()) top = pieces[next].Top;
         std::size_t end = next;
-        while (end < pieces.size() && pieces[end].Top == top) ++end;
+        while (end < pieces.size() && pieces[end].Top == top)
+            ++end;
         if (end != next) {
             merged.clear();
             std::merge(active.begin(), active.end(), pieces.begin() + std::ptrdiff_t(next),

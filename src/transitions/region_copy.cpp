@@ -29,7 +29,8 @@ inline void FillSpan(std::uint8_t* to, std::size_t n) {
     std::uint8_t ones[32];
     std::memset(ones, 0xFF, sizeof ones);
     if (n >= 32) {
-        for (std::size_t i = 0; i + 32 < n; i += 32) std::memcpy(to + i, ones, 32);
+        for (std::size_t i = 0; i + 32 < n; i += 32)
+            std::memcpy(to + i, ones, 32);
         std::memcpy(to + n - 32, ones, 32);
     } else if (n >= 16) {
         std::memcpy(to, ones, 16);
@@ -41,7 +42,8 @@ inline void FillSpan(std::uint8_t* to, std::size_t n) {
         std::memcpy(to, ones, 4);
         std::memcpy(to + n - 4, ones, 4);
     } else {
-        for (std::size_t i = 0; i < n; ++i) to[i] = 0xFF;
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = 0xFF;
     }
 }
 
@@ -92,7 +94,8 @@ void SelectRow(std::uint8_t* out, const std::uint8_t* background, const std::uin
     if (avx2) i = SelectAvx2(out, background, picture, mask, n);
 #endif
     i += SelectWords(out + i, background + i, picture + i, mask + i, n - i);
-    for (; i < n; ++i) out[i] = mask[i] ? picture[i] : background[i];
+    for (; i < n; ++i)
+        out[i] = mask[i] ? picture[i] : background[i];
 }
 
 } // namespace
@@ -112,7 +115,8 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap
     const Region::Band* marked = nullptr;
     for (int y = 0; y < screen.height(); ++y) {
         std::uint8_t* out = screen.row(y);
-        while (band != bands.end() && band->bottom <= y) ++band;
+        while (band != bands.end() && band->bottom <= y)
+            ++band;
         const bool inBand = band != bands.end() && band->top <= y && y < h;
         if (!inBand) {
             if (lay) std::memcpy(out, background.row(y), rowBytes);
@@ -128,10 +132,12 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap
             for (const Region::Span& s : spans) {
                 const int left = std::clamp(s.left, 0, w), right = std::clamp(s.right, left, w);
                 if (left > x) std::memcpy(out + 3 * x, back + 3 * x, std::size_t(left - x) * 3);
-                if (right > left) std::memcpy(out + 3 * left, in + 3 * left, std::size_t(right - left) * 3);
+                if (right > left)
+                    std::memcpy(out + 3 * left, in + 3 * left, std::size_t(right - left) * 3);
                 x = std::max(x, right);
             }
-            if (std::size_t(x) * 3 < rowBytes) std::memcpy(out + 3 * x, back + 3 * x, rowBytes - std::size_t(x) * 3);
+            if (std::size_t(x) * 3 < rowBytes)
+                std::memcpy(out + 3 * x, back + 3 * x, rowBytes - std::size_t(x) * 3);
             continue;
         }
         // Many short spans: every byte of the row is chosen through the mask.

@@ -82,11 +82,13 @@ Region SparkleColumns(int A, int W, int H, int mode) {
     const Region::Span whole{0, W};
     const std::span<const Region::Span> full(&whole, 1);
     if (mode == 1) {
-        for (int k = n; k >= 1; --k) addBlock(k);
+        for (int k = n; k >= 1; --k)
+            addBlock(k);
         builder.addBand(std::max(H - A, 0), H, full);
     } else {
         builder.addBand(0, std::min(A, H), full);
-        for (int k = 1; k <= n; ++k) addBlock(k);
+        for (int k = 1; k <= n; ++k)
+            addBlock(k);
     }
     return builder.take();
 }
@@ -114,7 +116,8 @@ Region SparkleRows(int A, int W, int H, int mode) {
     // Blocks a..b of a run (block 0 being the wiped one) as columns, cut to the frame.
     const auto columns = [&](int a, int b) -> Region::Span {
         const int near = a == 0 ? 0 : A + (a - 1) * f, far = A + b * f;
-        const Region::Span s = mode == 1 ? Region::Span{W - far, W - near} : Region::Span{near, far};
+        const Region::Span s =
+            mode == 1 ? Region::Span{W - far, W - near} : Region::Span{near, far};
         return {std::max(s.left, 0), std::min(s.right, W)};
     };
     std::vector<Region::Span> spans;
@@ -123,7 +126,8 @@ Region SparkleRows(int A, int W, int H, int mode) {
         // The strips covering row y: first .. last.
         const int last = y / step, first = y < f ? 0 : (y - f) / step + 1;
         std::uint64_t mask = 1; // the wiped block
-        for (int i = first; i <= last; ++i) mask |= masks[std::size_t(i)];
+        for (int i = first; i <= last; ++i)
+            mask |= masks[std::size_t(i)];
         int bottom = first * step + f;
         if (last + 1 < strips) bottom = std::min(bottom, (last + 1) * step);
         bottom = std::min(bottom, H);
@@ -136,7 +140,8 @@ Region SparkleRows(int A, int W, int H, int mode) {
                 continue;
             }
             int end = k;
-            while (end + 1 <= n && (mask >> (end + 1) & 1)) ++end;
+            while (end + 1 <= n && (mask >> (end + 1) & 1))
+                ++end;
             const Region::Span s = columns(k, end);
             if (s.right > s.left) spans.push_back(s);
             k = end + 1;

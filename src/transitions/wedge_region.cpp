@@ -71,14 +71,18 @@ class TriangleRows {
             const Edge* crossing[2];
             std::size_t n = 0;
             for (int i = 0; i < count_; ++i)
-                if (edges_[std::size_t(i)].lo <= lo && edges_[std::size_t(i)].hi >= hi) crossing[n++] = &edges_[std::size_t(i)];
+                if (edges_[std::size_t(i)].lo <= lo && edges_[std::size_t(i)].hi >= hi)
+                    crossing[n++] = &edges_[std::size_t(i)];
             assert(n == 2);
             const Edge &a = *crossing[0], &b = *crossing[1];
             for (int y = std::max(lo, from); y < std::min(hi, to); ++y) {
                 const double cy = y + 0.5;
-                const double xa = a.p.X + (cy - a.p.Y) * double(a.q.X - a.p.X) / double(a.q.Y - a.p.Y);
-                const double xb = b.p.X + (cy - b.p.Y) * double(b.q.X - b.p.X) / double(b.q.Y - b.p.Y);
-                out[y - from] = {CeilToInt(std::min(xa, xb) - 0.5), CeilToInt(std::max(xa, xb) - 0.5)};
+                const double xa =
+                    a.p.X + (cy - a.p.Y) * double(a.q.X - a.p.X) / double(a.q.Y - a.p.Y);
+                const double xb =
+                    b.p.X + (cy - b.p.Y) * double(b.q.X - b.p.X) / double(b.q.Y - b.p.Y);
+                out[y - from] = {CeilToInt(std::min(xa, xb) - 0.5),
+                                 CeilToInt(std::max(xa, xb) - 0.5)};
             }
         }
     }
@@ -109,7 +113,8 @@ Region UnionOf(std::initializer_list<Triangle> triangles, const TRect& frame) {
     const std::size_t height = std::size_t(bottom - top);
     // Row y of triangle i at spans[i * height + y - top]; empty where it misses.
     std::vector<Span> spans(shapes.size() * height, Span{0, 0});
-    for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i].Fill(top, bottom, spans.data() + height * i);
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        shapes[i].Fill(top, bottom, spans.data() + height * i);
     std::vector<Span> pieces, row;
     for (int y = top; y < bottom; ++y) {
         pieces.clear();

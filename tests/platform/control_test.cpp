@@ -12,7 +12,7 @@ namespace {
 
 // Paints itself in one colour and logs the messages it gets.
 class Swatch : public TGraphicControl {
-public:
+  public:
     explicit Swatch(ControlHost* host, TColor colour) : TGraphicControl(host), colour_(colour) {
         SetOpaque(true);
     }
@@ -26,13 +26,13 @@ public:
     std::string log;
     int paints = 0;
 
-protected:
+  protected:
     void Paint() override {
         ++paints;
         Canvas().draw(0, 0, Bitmap(Width(), Height(), colour_));
     }
 
-private:
+  private:
     TColor colour_;
 };
 

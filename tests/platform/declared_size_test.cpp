@@ -13,14 +13,20 @@ using test::Bytes;
 Bytes tiff(bool little, std::uint32_t w, std::uint32_t h, std::uint16_t type = 4) {
     Bytes b;
     auto p16 = [&](std::uint32_t v) {
-        if (little) test::put16(b, v);
-        else b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+        if (little)
+            test::put16(b, v);
+        else
+            b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
     };
     auto p32 = [&](std::uint32_t v) {
-        if (little) test::put32(b, v);
-        else b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+        if (little)
+            test::put32(b, v);
+        else
+            b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                               std::uint8_t(v)});
     };
-    b.insert(b.end(), little ? std::initializer_list<std::uint8_t>{'I', 'I'} : std::initializer_list<std::uint8_t>{'M', 'M'});
+    b.insert(b.end(), little ? std::initializer_list<std::uint8_t>{'I', 'I'}
+                             : std::initializer_list<std::uint8_t>{'M', 'M'});
     p16(42);
     p32(8);
     p16(2);
@@ -61,7 +67,8 @@ TEST(DeclaredSize, HeadersAreReadWithoutDecoding) {
         {".TIF", Bytes{'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0xFF}, std::nullopt},
         {".JPG", bmp, std::nullopt}, // no header reader: its decoder checks itself
     };
-    for (const Case& c : cases) EXPECT_EQ(declaredSize(c.ext, c.header), c.size) << c.ext;
+    for (const Case& c : cases)
+        EXPECT_EQ(declaredSize(c.ext, c.header), c.size) << c.ext;
     EXPECT_EQ(checkDeclaredSize(".TIF", tiff(true, 70000, 70000)), HeaderCheck::TooLarge);
     EXPECT_EQ(checkDeclaredSize(".TIF", tiff(true, 640, 480)), HeaderCheck::Fits);
     EXPECT_EQ(checkDeclaredSize(".PNG", Bytes(40, 0)), HeaderCheck::Unreadable);

@@ -5,8 +5,8 @@
 #include "support/picture_files.h"
 
 #include <SDL.h>
-#include <array>
 #include <SDL_image.h>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -20,7 +20,8 @@ Bytes truncated(Bytes b, std::size_t keep) {
 }
 
 Bytes encodePng(const Bitmap& b) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.width(), b.height(), 24, SDL_PIXELFORMAT_BGR24);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, b.width(), b.height(), 24, SDL_PIXELFORMAT_BGR24);
     for (int y = 0; y < b.height(); ++y)
         std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, b.row(y), b.width() * 3);
     Bytes out(1 << 16);
@@ -33,7 +34,7 @@ Bytes encodePng(const Bitmap& b) {
 }
 
 class PictureDecoding : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { registerSdlPictureFormats(); }
     test::TempFolder folder;
 };
@@ -41,7 +42,8 @@ protected:
 TEST_F(PictureDecoding, JpegDecodesToBgrRows) {
     const Bitmap original(16, 8, rgb(200, 40, 10));
     TJPEGImage jpeg;
-    ASSERT_EQ(jpeg.loadFromFile(folder.write("a.jpg", test::encodeJpeg(original))), LoadError::None);
+    ASSERT_EQ(jpeg.loadFromFile(folder.write("a.jpg", test::encodeJpeg(original))),
+              LoadError::None);
     Bitmap out;
     jpeg.assignTo(out);
     ASSERT_EQ(out.width(), 16);
@@ -56,7 +58,8 @@ TEST_F(PictureDecoding, JpegDecodesToBgrRows) {
 // holding the given samples.
 Bytes encodeCmykJpeg(int w, int h, std::array<std::uint8_t, 4> cmyk) {
     std::vector<std::uint8_t> row;
-    for (int x = 0; x < w; ++x) row.insert(row.end(), cmyk.begin(), cmyk.end());
+    for (int x = 0; x < w; ++x)
+        row.insert(row.end(), cmyk.begin(), cmyk.end());
     return test::encodeJpegRows(w, h, 4, JCS_CMYK, [&](int) { return row.data(); });
 }
 
@@ -83,7 +86,8 @@ TEST_F(PictureDecoding, GifTakesTheFirstImageOnItsLogicalScreen) {
     layout.interlace = true;
     layout.frames = 2;
     TGIFImage gif;
-    ASSERT_EQ(gif.loadFromMemory(test::encodeGif(layout).data(), test::encodeGif(layout).size()), LoadError::None);
+    ASSERT_EQ(gif.loadFromMemory(test::encodeGif(layout).data(), test::encodeGif(layout).size()),
+              LoadError::None);
     const Bitmap& b = gif.bitmap();
     ASSERT_EQ(b.width(), 6);
     ASSERT_EQ(b.height(), 10);
@@ -102,7 +106,8 @@ TEST_F(PictureDecoding, ContainerLoadsByRegisteredFormat) {
     TPicture picture;
     int changes = 0;
     picture.OnChange = [&] { ++changes; };
-    ASSERT_EQ(picture.loadFromFile(folder.write("a.bmp", test::encodeBmp(original))), LoadError::None);
+    ASSERT_EQ(picture.loadFromFile(folder.write("a.bmp", test::encodeBmp(original))),
+              LoadError::None);
     ASSERT_TRUE(picture.holdsBitmap());
     EXPECT_EQ(picture.bitmap(), original);
     ASSERT_EQ(picture.loadFromFile(folder.write("b.PNG", encodePng(original))), LoadError::None);

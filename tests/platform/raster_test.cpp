@@ -12,7 +12,8 @@ namespace {
 Bitmap numberedRow(int w, int h = 1) {
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.setPixel(x, y, rgb(std::uint8_t(x), std::uint8_t(y), 0));
+        for (int x = 0; x < w; ++x)
+            b.setPixel(x, y, rgb(std::uint8_t(x), std::uint8_t(y), 0));
     return b;
 }
 
@@ -67,11 +68,18 @@ TEST(Raster, WideStretchCopiesSampleEveryPixelByTheRule) {
         int from = 0, to = 0; // source columns [from, to); to 0 for the whole row
     };
     const Case cases[] = {
-        {400, 0, 1000, false}, {997, 3, 1000, false}, {1000, 1, 997, true},
-        {1000, 5, 560, false}, {1000, 2, 430, false}, {300, 7, 1001, true},
-        {1000, 4, 300, false}, {1000, 0, 260, true},
-        {1000, 3, 430, false, 100, 700}, {1000, 0, 300, false, 50, 950},
-        {1000, 1, 260, true, 200, 1000}, {1000, 6, 700, false, 0, 501},
+        {400, 0, 1000, false},
+        {997, 3, 1000, false},
+        {1000, 1, 997, true},
+        {1000, 5, 560, false},
+        {1000, 2, 430, false},
+        {300, 7, 1001, true},
+        {1000, 4, 300, false},
+        {1000, 0, 260, true},
+        {1000, 3, 430, false, 100, 700},
+        {1000, 0, 300, false, 50, 950},
+        {1000, 1, 260, true, 200, 1000},
+        {1000, 6, 700, false, 0, 501},
     };
     const int rows = 5;
     for (const Case& c : cases) {
@@ -136,7 +144,7 @@ TEST(Raster, ClipScopeRestrictsAndRestores) {
     EXPECT_EQ(dst.clip(), nullptr);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
-            const TColor expected = (x == 0 && y < 2)      ? rgb(7, 7, 7)
+            const TColor expected = (x == 0 && y < 2)         ? rgb(7, 7, 7)
                                     : diagonal.contains(x, y) ? rgb(1, 2, 3)
                                                               : 0;
             EXPECT_EQ(dst.pixel(x, y), expected) << x << "," << y;

@@ -12,7 +12,8 @@ namespace {
 template <class Pred> long long countPixels(const Region& r, Pred pred) {
     long long mismatches = 0;
     for (int y = -5; y < 45; ++y)
-        for (int x = -5; x < 45; ++x) mismatches += r.contains(x, y) != pred(x, y);
+        for (int x = -5; x < 45; ++x)
+            mismatches += r.contains(x, y) != pred(x, y);
     return mismatches;
 }
 
@@ -52,13 +53,20 @@ TEST(Region, SetAlgebraHoldsForRandomRectangles) {
     for (int round = 0; round < 50; ++round) {
         const Region a = randomRegion(), b = randomRegion();
         const Region u = a.united(b), i = a.intersected(b), x = a.xored(b), d = a.subtracted(b);
-        for (const Region* r : {&a, &b, &u, &i, &x, &d}) expectCanonical(*r);
+        for (const Region* r : {&a, &b, &u, &i, &x, &d})
+            expectCanonical(*r);
         EXPECT_EQ(u.area(), a.area() + b.area() - i.area());
         EXPECT_EQ(x, u.subtracted(i));
         EXPECT_EQ(d.united(i), a);
-        EXPECT_EQ(countPixels(u, [&](int px, int py) { return a.contains(px, py) || b.contains(px, py); }), 0);
-        EXPECT_EQ(countPixels(x, [&](int px, int py) { return a.contains(px, py) != b.contains(px, py); }), 0);
-        EXPECT_EQ(countPixels(i, [&](int px, int py) { return a.contains(px, py) && b.contains(px, py); }), 0);
+        EXPECT_EQ(countPixels(
+                      u, [&](int px, int py) { return a.contains(px, py) || b.contains(px, py); }),
+                  0);
+        EXPECT_EQ(countPixels(
+                      x, [&](int px, int py) { return a.contains(px, py) != b.contains(px, py); }),
+                  0);
+        EXPECT_EQ(countPixels(
+                      i, [&](int px, int py) { return a.contains(px, py) && b.contains(px, py); }),
+                  0);
     }
 }
 
@@ -86,10 +94,12 @@ TEST(Region, RoundedRectangleCutsCornersByPixelCentres) {
     // A 10 x 10 rectangle with a 10 x 10 ellipse is the inscribed circle of
     // radius 5 around (5, 5): a pixel is in when its centre is within 5.
     const Region circle = Region::roundRect(0, 0, 10, 10, 10, 10);
-    EXPECT_EQ(countPixels(circle, [](int x, int y) {
-                  const double dx = x + 0.5 - 5, dy = y + 0.5 - 5;
-                  return x >= 0 && y >= 0 && x < 10 && y < 10 && dx * dx + dy * dy <= 25;
-              }),
+    EXPECT_EQ(countPixels(circle,
+                          [](int x, int y) {
+                              const double dx = x + 0.5 - 5, dy = y + 0.5 - 5;
+                              return x >= 0 && y >= 0 && x < 10 && y < 10 &&
+                                     dx * dx + dy * dy <= 25;
+                          }),
               0);
     // Small corners only nibble the corner pixel; an oversized ellipse is
     // reduced to the rectangle.
@@ -110,8 +120,8 @@ TEST(Region, PolygonFollowsTheWindingRule) {
                           [](int x, int y) { return x >= 0 && y >= 0 && x + y + 1 < 10; }),
               0);
     // A square traced twice around has winding 2 everywhere inside: still filled.
-    const std::vector<TPoint> twice{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0},
-                                    {10, 0}, {10, 10}, {0, 10}};
+    const std::vector<TPoint> twice{{0, 0}, {10, 0}, {10, 10}, {0, 10},
+                                    {0, 0}, {10, 0}, {10, 10}, {0, 10}};
     EXPECT_EQ(Region::polygon(twice), Region::rect(0, 0, 10, 10));
     // A five-pointed star drawn in one stroke keeps its centre (winding 2).
     const std::vector<TPoint> star{{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
@@ -132,7 +142,8 @@ TEST(Region, RandomPolygonsMatchTheWindingNumberAtEveryPixelCentre) {
     std::uniform_int_distribution<int> coord(-3, 42), count(3, 9);
     for (int round = 0; round < 300; ++round) {
         std::vector<TPoint> points(std::size_t(count(rng)));
-        for (TPoint& p : points) p = {coord(rng), coord(rng)};
+        for (TPoint& p : points)
+            p = {coord(rng), coord(rng)};
         if (round % 4 == 0) points[1].Y = points[0].Y;
         if (round % 5 == 0) points[2] = points[1];
         const Region r = Region::polygon(points);

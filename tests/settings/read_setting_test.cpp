@@ -43,14 +43,18 @@ TEST(ReadSetting, TransitionKeysOnlyEverRemoveStyles) {
         const char* section;
         std::vector<int> removed; // from the default set
     } cases[] = {
-        {"30=0\n", {10}},       {"31=0\n32=0\n", {10}}, {"30=1\n", {}},
-        {"30=no\n", {10}},                             // not a number: the default false removes
-        {"30=\n", {10}},        {"abc=0\n-3=0\n", {}}, // not a style number / quotient outside
-                                                       // 0..127
-        {"384=0\n", {}},                               // quotient 128
-        {"381=0\n", {127}},     {"2=0\n", {}},         // style 0 was never on
-        {"$1E=0\n", {10}},                             // a hexadecimal key name is a number too
-        {"360=1\n363=1\n", {}},                        // 120 and 121 cannot be switched on
+        {"30=0\n", {10}},
+        {"31=0\n32=0\n", {10}},
+        {"30=1\n", {}},
+        {"30=no\n", {10}}, // not a number: the default false removes
+        {"30=\n", {10}},
+        {"abc=0\n-3=0\n", {}}, // not a style number / quotient outside
+                               // 0..127
+        {"384=0\n", {}},       // quotient 128
+        {"381=0\n", {127}},
+        {"2=0\n", {}},          // style 0 was never on
+        {"$1E=0\n", {10}},      // a hexadecimal key name is a number too
+        {"360=1\n363=1\n", {}}, // 120 and 121 cannot be switched on
     };
     for (const Case& c : cases) {
         const TSaverSetting setting = Read(std::string("[Transitions]\n") + c.section);

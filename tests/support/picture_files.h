@@ -20,9 +20,10 @@ namespace orvel::test {
 using Bytes = std::vector<std::uint8_t>;
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvel-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvel-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempFolder() {
@@ -37,7 +38,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -81,8 +82,8 @@ Bytes encodeJpegRows(int width, int height, int components, J_COLOR_SPACE space,
 }
 
 inline Bytes encodeJpeg(const Bitmap& b, int quality = 95) {
-    return encodeJpegRows(b.width(), b.height(), 3, JCS_EXT_BGR, [&](int y) { return b.row(y); },
-                          quality);
+    return encodeJpegRows(
+        b.width(), b.height(), 3, JCS_EXT_BGR, [&](int y) { return b.row(y); }, quality);
 }
 
 // Rewrites the frame header's declared size of a baseline JPEG.
@@ -99,8 +100,8 @@ inline Bytes withJpegSize(Bytes jpeg, int w, int h) {
 }
 
 struct GifLayout {
-    int width = 4, height = 3;                    // logical screen
-    int left = 0, top = 0, imageW = 4, imageH = 3; // first image
+    int width = 4, height = 3;                                                  // logical screen
+    int left = 0, top = 0, imageW = 4, imageH = 3;                              // first image
     std::vector<std::uint32_t> palette{0x000000, 0x0000FF, 0x00FF00, 0xFF0000}; // 0xRRGGBB
     int background = 0;
     int transparent = -1;
@@ -119,7 +120,8 @@ inline Bytes encodeGif(const GifLayout& layout) {
     int error = 0;
     GifFileType* gif = EGifOpen(&out, writer, &error);
     int bits = 1;
-    while ((1 << bits) < int(layout.palette.size())) ++bits;
+    while ((1 << bits) < int(layout.palette.size()))
+        ++bits;
     ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
     for (std::size_t i = 0; i < layout.palette.size(); ++i)
         map->Colors[i] = {GifByteType(layout.palette[i] >> 16), GifByteType(layout.palette[i] >> 8),
@@ -130,7 +132,8 @@ inline Bytes encodeGif(const GifLayout& layout) {
             GifByteType gce[4] = {1, 0, 0, GifByteType(layout.transparent)};
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
         }
-        EGifPutImageDesc(gif, layout.left, layout.top, layout.imageW, layout.imageH, layout.interlace, nullptr);
+        EGifPutImageDesc(gif, layout.left, layout.top, layout.imageW, layout.imageH,
+                         layout.interlace, nullptr);
         std::vector<std::vector<GifPixelType>> rows(std::size_t(layout.imageH));
         for (int y = 0; y < layout.imageH; ++y)
             for (int x = 0; x < layout.imageW; ++x)
@@ -141,7 +144,8 @@ inline Bytes encodeGif(const GifLayout& layout) {
                 for (int y = start[pass]; y < layout.imageH; y += step[pass])
                     EGifPutLine(gif, rows[std::size_t(y)].data(), layout.imageW);
         } else {
-            for (auto& row : rows) EGifPutLine(gif, row.data(), layout.imageW);
+            for (auto& row : rows)
+                EGifPutLine(gif, row.data(), layout.imageW);
         }
     }
     EGifCloseFile(gif, &error);
@@ -170,7 +174,8 @@ inline Bytes encodeBmp(const Bitmap& b) {
     put32(out, std::uint32_t(b.height()));
     put16(out, 1);
     put16(out, 24);
-    for (int i = 0; i < 6; ++i) put32(out, 0);
+    for (int i = 0; i < 6; ++i)
+        put32(out, 0);
     for (int y = b.height() - 1; y >= 0; --y) {
         out.insert(out.end(), b.row(y), b.row(y) + b.width() * 3);
         out.resize(out.size() + std::size_t(rowBytes - b.width() * 3));
@@ -198,7 +203,8 @@ inline Bytes encodeIcon(int w, int h) {
     put32(out, std::uint32_t(h * 2));
     put16(out, 1);
     put16(out, 32);
-    for (int i = 0; i < 6; ++i) put32(out, 0);
+    for (int i = 0; i < 6; ++i)
+        put32(out, 0);
     for (int y = h - 1; y >= 0; --y)
         for (int x = 0; x < w; ++x) {
             const bool opaque = x < w / 2;

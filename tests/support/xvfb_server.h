@@ -30,11 +30,12 @@ class XvfbServer {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<const char*> argv = {"Xvfb",    "-displayfd", fd.c_str(), "-screen", "0",
-                                         screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr};
+        std::vector<const char*> argv = {"Xvfb",     "-displayfd",   fd.c_str(),  "-screen",
+                                         "0",        screen.c_str(), "-nolisten", "tcp",
+                                         "-noreset", nullptr};
         pid_t pid = -1;
-        const int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr,
-                                        const_cast<char**>(argv.data()), environ);
+        const int failed =
+            posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (failed == 0) {

@@ -12,20 +12,22 @@
 namespace orvel::testing {
 
 inline void RunUntil(const std::function<bool()>& done, std::uint32_t failsafeMs = 20000) {
-  EventLoop& loop = EventLoop::Main();
-  const std::uint32_t start = TickCount();
-  for (;;) {
-    loop.ProcessMessages();
-    if (done()) return;
-    if (TickDiff(TickCount(), start) > failsafeMs) {
-      ADD_FAILURE() << "event did not arrive";
-      return;
+    EventLoop& loop = EventLoop::Main();
+    const std::uint32_t start = TickCount();
+    for (;;) {
+        loop.ProcessMessages();
+        if (done()) return;
+        if (TickDiff(TickCount(), start) > failsafeMs) {
+            ADD_FAILURE() << "event did not arrive";
+            return;
+        }
+        loop.WaitForMessages(100);
     }
-    loop.WaitForMessages(100);
-  }
 }
 
 // Runs what is queued now (such as the release of an ended worker).
-inline void Drain() { EventLoop::Main().ProcessMessages(); }
+inline void Drain() {
+    EventLoop::Main().ProcessMessages();
+}
 
-}  // namespace orvel::testing
+} // namespace orvel::testing

@@ -62,8 +62,8 @@ TEST_F(Compose, FitToControlScalesOnlyWhatItMust) {
         TSize fitted;
     };
     const Case cases[] = {
-        {300, 200, false, {300, 200}},  // small pictures keep their size
-        {300, 200, true, {1024, 682}},  // Trunc(200 / (300 / 1024))
+        {300, 200, false, {300, 200}},   // small pictures keep their size
+        {300, 200, true, {1024, 682}},   // Trunc(200 / (300 / 1024))
         {2048, 768, false, {1024, 384}}, // the width limits
         {800, 1536, false, {400, 768}},  // the height limits
         {1024, 768, true, {1024, 768}},
@@ -134,14 +134,13 @@ TEST_F(Compose, CaptionPositions) {
         TPoint corner;
     };
     const Case cases[] = {
-        {1, 0, 0, {504, 544}},     // 10 below the picture
-        {2, 0, 0, {504, 213}},     // bottom 10 above the picture
-        {3, 0, 0, {504, 747}},     // bottom 10 above the control's bottom
-        {4, 0, 0, {504, 10}},      // 10 below the top, whatever the font
-        {5, 5000, -3, {1009, 0}},  // x past the right edge: Wc - tw; negative y: 0
-        {5, 20, 30, {20, 30}},
-        {9, 0, 0, {504, 747}},     // above 5: like 3
-        {0, 0, 0, {-1, -1}},       // no caption
+        {1, 0, 0, {504, 544}},    // 10 below the picture
+        {2, 0, 0, {504, 213}},    // bottom 10 above the picture
+        {3, 0, 0, {504, 747}},    // bottom 10 above the control's bottom
+        {4, 0, 0, {504, 10}},     // 10 below the top, whatever the font
+        {5, 5000, -3, {1009, 0}}, // x past the right edge: Wc - tw; negative y: 0
+        {5, 20, 30, {20, 30}},    {9, 0, 0, {504, 747}}, // above 5: like 3
+        {0, 0, 0, {-1, -1}},                             // no caption
     };
     for (const Case& c : cases) {
         TOrvelscreen s(&host);
@@ -183,12 +182,14 @@ TEST_F(Compose, UndecodableFilesLeaveEverythingAsItWas) {
     const int changesBefore = changes;
     const std::string files[] = {
         folder.write("empty.jpg", {}),
-        folder.write("cut.jpg", [] {
-            auto b = test::encodeJpeg(test::gradient(64, 64));
-            b.resize(b.size() / 2);
-            return b;
-        }()),
-        folder.write("giant.jpg", test::withJpegSize(test::encodeJpeg(test::gradient(8, 8)), 60000, 60000)),
+        folder.write("cut.jpg",
+                     [] {
+                         auto b = test::encodeJpeg(test::gradient(64, 64));
+                         b.resize(b.size() / 2);
+                         return b;
+                     }()),
+        folder.write("giant.jpg",
+                     test::withJpegSize(test::encodeJpeg(test::gradient(8, 8)), 60000, 60000)),
         folder.write("lies.gif", test::encodeBmp(Bitmap(4, 4))),
         folder.write("lies.bmp", test::encodeJpeg(test::gradient(8, 8))),
         folder.file("missing.png"),

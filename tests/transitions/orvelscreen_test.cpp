@@ -12,7 +12,7 @@ namespace {
 
 // Reaches the frame and the state flags that only transitions change.
 class Screen : public TOrvelscreen {
-public:
+  public:
     using TOrvelscreen::TOrvelscreen;
     Bitmap& frame() { return *FScreenBitmap; }
     void showFrame(Bitmap b) {
@@ -97,7 +97,8 @@ TEST(OrvelscreenGeometry, FitRectKeepsTheAspectAndCentres) {
         {{0, 0, 100, 100}, {10, 20, 310, 220}, {60, 20, 260, 220}},
         {{0, 0, 3, 2}, {0, 0, 3, 2}, {0, 0, 3, 2}},
     };
-    for (const Case& c : cases) EXPECT_EQ(TCustomOrvelscreen::FitRect(c.s, c.t), c.fitted);
+    for (const Case& c : cases)
+        EXPECT_EQ(TCustomOrvelscreen::FitRect(c.s, c.t), c.fitted);
 }
 
 TEST_F(OrvelscreenDisplay, CentredFrameLargerThanTheClientIsCroppedEvenly) {
@@ -149,7 +150,8 @@ TEST_F(OrvelscreenDisplay, TiledBackgroundRepeatsFromTheTopLeftAndClipsTheLastTi
     paint();
     const Bitmap tile = test::gradient(30, 30);
     for (int y = 0; y < 100; y += 7)
-        for (int x = 0; x < 100; x += 3) ASSERT_EQ(at(x, y), tile.pixel(x % 30, y % 30)) << x << "," << y;
+        for (int x = 0; x < 100; x += 3)
+            ASSERT_EQ(at(x, y), tile.pixel(x % 30, y % 30)) << x << "," << y;
     EXPECT_EQ(at(99, 99), tile.pixel(9, 9));
 }
 
@@ -193,7 +195,8 @@ TEST_F(OrvelscreenDisplay, PaintComposesBackgroundModesUnderTheFrame) {
         const TRect R{0, 0, 150, 110};
         if (c.mode == TBackgroundMode::bmTiled)
             for (int y = 0; y <= 110 / c.bgH; ++y)
-                for (int x = 0; x <= 150 / c.bgW; ++x) draw(expected, x * c.bgW, y * c.bgH, tile);
+                for (int x = 0; x <= 150 / c.bgW; ++x)
+                    draw(expected, x * c.bgW, y * c.bgH, tile);
         if (c.mode == TBackgroundMode::bmStretched) stretchCopy(expected, R, tile, tile.bounds());
         if (c.mode == TBackgroundMode::bmCentered)
             draw(expected, (150 - c.bgW) / 2, (110 - c.bgH) / 2, tile);
@@ -296,14 +299,31 @@ TEST_F(OrvelscreenDisplay, PropertyWritesInvalidateOnlyWhenTheyChangeWhatShows) 
         bool invalidates;
     };
     const Case cases[] = {
-        {"BgMode without a background", [](Screen& s) { s.SetBgMode(TBackgroundMode::bmNone); }, false},
+        {"BgMode without a background", [](Screen& s) { s.SetBgMode(TBackgroundMode::bmNone); },
+         false},
         {"Stretch with a frame", [](Screen& s) { s.SetStretch(true); }, true},
         {"Stretch unchanged", [](Screen& s) { s.SetStretch(false); }, false},
         {"StretchFine with a frame", [](Screen& s) { s.SetStretchFine(true); }, true},
         {"Center without a picture", [](Screen& s) { s.SetCenter(true); }, false},
-        {"Stretch while painting", [](Screen& s) { s.setPainting(true); s.SetStretch(true); }, false},
-        {"Delay, Style, Reverse", [](Screen& s) { s.SetDelay(5); s.SetStyle(3); s.SetReverse(true); }, false},
-        {"background picture", [](Screen& s) { TPicture p = pictureOf(Bitmap(2, 2)); s.SetBgPicture(&p); }, true},
+        {"Stretch while painting",
+         [](Screen& s) {
+             s.setPainting(true);
+             s.SetStretch(true);
+         },
+         false},
+        {"Delay, Style, Reverse",
+         [](Screen& s) {
+             s.SetDelay(5);
+             s.SetStyle(3);
+             s.SetReverse(true);
+         },
+         false},
+        {"background picture",
+         [](Screen& s) {
+             TPicture p = pictureOf(Bitmap(2, 2));
+             s.SetBgPicture(&p);
+         },
+         true},
     };
     for (const Case& c : cases) {
         HeadlessHost host(50, 50);

@@ -24,20 +24,24 @@ namespace {
 // Pixels of a W by H frame, painted by rectangles cut to it.
 class Grid {
   public:
-    Grid(int w, int h) : w_(w), h_(h), in_(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0))) {}
+    Grid(int w, int h)
+        : w_(w), h_(h), in_(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0))) {}
 
     void Fill(int x0, int y0, int x1, int y1) {
         for (int y = std::max(y0, 0); y < std::min(y1, h_); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, w_); ++x) in_[Index(x, y)] = true;
+            for (int x = std::max(x0, 0); x < std::min(x1, w_); ++x)
+                in_[Index(x, y)] = true;
     }
 
     void Fill(const Region& r) {
         for (const Region::Band& band : r.bands())
-            for (const Region::Span& s : r.spans(band)) Fill(s.left, band.top, s.right, band.bottom);
+            for (const Region::Span& s : r.spans(band))
+                Fill(s.left, band.top, s.right, band.bottom);
     }
 
     void Keep(const Grid& other) { // intersection
-        for (std::size_t i = 0; i < in_.size(); ++i) in_[i] = in_[i] && other.in_[i];
+        for (std::size_t i = 0; i < in_.size(); ++i)
+            in_[i] = in_[i] && other.in_[i];
     }
 
     Region ToRegion() const {
@@ -58,7 +62,9 @@ class Grid {
     }
 
   private:
-    std::size_t Index(int x, int y) const { return std::size_t(y) * std::size_t(w_) + std::size_t(x); }
+    std::size_t Index(int x, int y) const {
+        return std::size_t(y) * std::size_t(w_) + std::size_t(x);
+    }
     int w_, h_;
     std::vector<bool> in_;
 };
@@ -157,19 +163,26 @@ Region Polygon(const std::array<int, 6>& t) {
 
 Grid PaintTriangles(std::initializer_list<std::array<int, 6>> triangles, int W, int H) {
     Grid g(W, H);
-    for (const auto& t : triangles) g.Fill(Polygon(t));
+    for (const auto& t : triangles)
+        g.Fill(Polygon(t));
     return g;
 }
 
 Region ReferenceWedge(int style, const FrameExtents& e) {
     const int W = e.W, H = e.H, X = e.X, Y = e.Y, cx = Half(W), cy = Half(H);
     switch (style) {
-    case 110: return PaintTriangles({{0, 0, 2 * X, 0, 0, 2 * Y}}, W, H).ToRegion();
-    case 111: return PaintTriangles({{W, 0, W - 2 * X, 0, W, 2 * Y}}, W, H).ToRegion();
-    case 112: return PaintTriangles({{0, H, 2 * X, H, 0, H - 2 * Y}}, W, H).ToRegion();
-    case 113: return PaintTriangles({{W, H, W - 2 * X, H, W, H - 2 * Y}}, W, H).ToRegion();
-    case 114: return PaintTriangles({{0, H, 0, 0, X, H}, {W, H, W, 0, W - X, 0}}, W, H).ToRegion();
-    case 115: return PaintTriangles({{W, 0, 0, 0, W, Y}, {W, H, 0, H, 0, H - Y}}, W, H).ToRegion();
+    case 110:
+        return PaintTriangles({{0, 0, 2 * X, 0, 0, 2 * Y}}, W, H).ToRegion();
+    case 111:
+        return PaintTriangles({{W, 0, W - 2 * X, 0, W, 2 * Y}}, W, H).ToRegion();
+    case 112:
+        return PaintTriangles({{0, H, 2 * X, H, 0, H - 2 * Y}}, W, H).ToRegion();
+    case 113:
+        return PaintTriangles({{W, H, W - 2 * X, H, W, H - 2 * Y}}, W, H).ToRegion();
+    case 114:
+        return PaintTriangles({{0, H, 0, 0, X, H}, {W, H, W, 0, W - X, 0}}, W, H).ToRegion();
+    case 115:
+        return PaintTriangles({{W, 0, 0, 0, W, Y}, {W, H, 0, H, 0, H - Y}}, W, H).ToRegion();
     case 116:
         return PaintTriangles({{cx, cy, 0, H, 0, H - Y},
                                {0, 0, X, 0, cx, cy},
@@ -234,9 +247,9 @@ TEST(RegionBuilders, SamePixelsAndDrawsAsEveryListedPiece) {
     // enough for many strips, fringe blocks and overlapping wedge cells, and
     // sides whose fringe blocks are 3 and 5 wide, so that strips of an odd
     // height overlap by more than half.
-    const Size sizes[] = {{1, 1},     {1, 9},     {9, 1},    {2, 3},    {7, 12},
-                          {30, 10},   {64, 48},   {101, 67}, {67, 101}, {203, 157},
-                          {160, 23},  {400, 300}, {640, 37}, {37, 640}, {1013, 29}, {29, 1013}};
+    const Size sizes[] = {{1, 1},    {1, 9},    {9, 1},     {2, 3},     {7, 12},   {30, 10},
+                          {64, 48},  {101, 67}, {67, 101},  {203, 157}, {160, 23}, {400, 300},
+                          {640, 37}, {37, 640}, {1013, 29}, {29, 1013}};
     const int progresses[] = {0, 1, 5, 37, 50, 73, 96, 99, 100};
     const int steps[] = {4, 30};
     const std::uint32_t seeds[] = {1, 0x9e3779b9u};
@@ -252,10 +265,10 @@ TEST(RegionBuilders, SamePixelsAndDrawsAsEveryListedPiece) {
                         const std::uint32_t expectedSeed = RandSeed();
                         SetRandSeed(seed);
                         const Region got = StyleRegion(style, e);
-                        const std::string what = "style " + std::to_string(style) + " " +
-                                                 std::to_string(size.w) + "x" + std::to_string(size.h) +
-                                                 " p " + std::to_string(p) + " step " +
-                                                 std::to_string(step) + " seed " + std::to_string(seed);
+                        const std::string what =
+                            "style " + std::to_string(style) + " " + std::to_string(size.w) + "x" +
+                            std::to_string(size.h) + " p " + std::to_string(p) + " step " +
+                            std::to_string(step) + " seed " + std::to_string(seed);
                         ASSERT_TRUE(got == expected) << what;
                         ASSERT_EQ(RandSeed(), expectedSeed) << what;
                     }
@@ -268,13 +281,14 @@ TEST(TriangleRegion, SamePixelsAsThePolygon) {
     // land exactly on a pixel boundary.
     SetRandSeed(11);
     std::vector<std::array<int, 6>> triangles = {
-        {0, 0, 0, 0, 0, 0},    {0, 0, 10, 0, 5, 0},  {0, 0, 10, 1, 3, 0},  {0, 0, 4, 4, 8, 8},
-        {0, 0, 3, 7, 0, 7},    {5, 0, 0, 10, 10, 10}, {10, 10, 0, 10, 5, 0}, {-7, -3, 20, 9, 4, 30},
-        {0, 0, 1, 2, 2, 4},    {3, 1, 3, 9, 3, 5},   {0, 0, 2, 1, 1, 3},
+        {0, 0, 0, 0, 0, 0}, {0, 0, 10, 0, 5, 0},   {0, 0, 10, 1, 3, 0},   {0, 0, 4, 4, 8, 8},
+        {0, 0, 3, 7, 0, 7}, {5, 0, 0, 10, 10, 10}, {10, 10, 0, 10, 5, 0}, {-7, -3, 20, 9, 4, 30},
+        {0, 0, 1, 2, 2, 4}, {3, 1, 3, 9, 3, 5},    {0, 0, 2, 1, 1, 3},
     };
     for (int i = 0; i < 500; ++i) {
         std::array<int, 6> t;
-        for (int& v : t) v = Random(41) - 10;
+        for (int& v : t)
+            v = Random(41) - 10;
         triangles.push_back(t);
     }
     for (const auto& t : triangles)
@@ -295,14 +309,18 @@ TEST(RectUnion, EqualsThePaintedRectangles) {
             rects.push_back({x, y, x + Random(25) - 2, y + Random(25) - 2});
         }
         if (round % 3 == 1)
-            std::sort(rects.begin(), rects.end(), [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
+            std::sort(rects.begin(), rects.end(),
+                      [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
         if (round % 3 == 2)
-            for (TRect& r : rects) r = {r.Left, 3, r.Right, 7};
+            for (TRect& r : rects)
+                r = {r.Left, 3, r.Right, 7};
         RectUnion u;
         Grid g(W, H);
         for (const TRect& r : rects) {
             u.Add(r);
-            if (!r.IsEmpty()) g.Fill(std::max(r.Left, within.Left), std::max(r.Top, within.Top), r.Right, r.Bottom);
+            if (!r.IsEmpty())
+                g.Fill(std::max(r.Left, within.Left), std::max(r.Top, within.Top), r.Right,
+                       r.Bottom);
         }
         EXPECT_TRUE(u.Build(within) == g.ToRegion()) << round;
     }

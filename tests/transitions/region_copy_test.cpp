@@ -17,7 +17,8 @@ namespace {
 Bitmap Noise(int w, int h) {
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < 3 * w; ++x) b.row(y)[x] = std::uint8_t(Random(256));
+        for (int x = 0; x < 3 * w; ++x)
+            b.row(y)[x] = std::uint8_t(Random(256));
     return b;
 }
 
@@ -47,7 +48,7 @@ TEST(ComposeThroughRegion, EveryPixelFromThePictureInsideAndTheBackgroundOutside
         int w, h, pictureW, pictureH;
     };
     const Case cases[] = {
-        {1, 1, 1, 1},      {1, 9, 1, 9},     {11, 7, 11, 7},   {37, 20, 37, 20},
+        {1, 1, 1, 1},       {1, 9, 1, 9},       {11, 7, 11, 7},   {37, 20, 37, 20},
         {100, 30, 100, 30}, {129, 16, 129, 16}, {64, 20, 50, 13}, // picture smaller than the frame
     };
     SetRandSeed(11);
@@ -61,9 +62,10 @@ TEST(ComposeThroughRegion, EveryPixelFromThePictureInsideAndTheBackgroundOutside
                 for (int y = 0; y < c.h; ++y)
                     for (int x = 0; x < c.w; ++x) {
                         const bool in = x < c.pictureW && y < c.pictureH && region.contains(x, y);
-                        ASSERT_EQ(screen.pixel(x, y), in ? picture.pixel(x, y) : background.pixel(x, y))
-                            << c.w << "x" << c.h << " round " << round << (inPlace ? " in place" : "")
-                            << " at " << x << "," << y;
+                        ASSERT_EQ(screen.pixel(x, y),
+                                  in ? picture.pixel(x, y) : background.pixel(x, y))
+                            << c.w << "x" << c.h << " round " << round
+                            << (inPlace ? " in place" : "") << " at " << x << "," << y;
                     }
             }
 }

@@ -14,112 +14,115 @@ namespace {
 
 // A 24-bit bottom-up BMP of one colour (0xRRGGBB).
 std::string SolidBmp(int width, int height, std::uint32_t rgb) {
-  const int stride = (width * 3 + 3) & ~3;
-  const std::uint32_t dataSize = std::uint32_t(stride * height);
-  std::string bmp(54 + dataSize, '\0');
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bmp[at + i] = char((v >> (8 * i)) & 0xFF);
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, 54 + dataSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, std::uint32_t(width));
-  put32(22, std::uint32_t(height));
-  bmp[26] = 1;
-  bmp[28] = 24;
-  put32(34, dataSize);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      char* p = &bmp[54 + std::size_t(y) * stride + std::size_t(x) * 3];
-      p[0] = char(rgb & 0xFF);
-      p[1] = char((rgb >> 8) & 0xFF);
-      p[2] = char((rgb >> 16) & 0xFF);
-    }
-  return bmp;
+    const int stride = (width * 3 + 3) & ~3;
+    const std::uint32_t dataSize = std::uint32_t(stride * height);
+    std::string bmp(54 + dataSize, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, dataSize);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* p = &bmp[54 + std::size_t(y) * stride + std::size_t(x) * 3];
+            p[0] = char(rgb & 0xFF);
+            p[1] = char((rgb >> 8) & 0xFF);
+            p[2] = char((rgb >> 16) & 0xFF);
+        }
+    return bmp;
 }
 
-}  // namespace
+} // namespace
 
 SaverFolder::SaverFolder(const std::string& setKeys) : FPath(folder.Path().string()) {
-  std::filesystem::create_symlink(ORVEL_SAVER, Exe());
-  WriteFile(folder / "red.bmp", SolidBmp(200, 100, kRed));
-  WriteFile(folder / "green.bmp", SolidBmp(100, 200, kGreen));
-  // Fast transitions, one second between pictures, in list order, on blue.
-  WriteFile(folder / "Show.002",
-            "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=0\n"
-            "BackgroundColor=16711680\n" +
-                setKeys + "\n[Pictures]\n" + (folder / "red.bmp") + "=1\n" +
-                (folder / "green.bmp") + "=1\n");
-  WriteRegistry(folder / "registry.reg", "");
+    std::filesystem::create_symlink(ORVEL_SAVER, Exe());
+    WriteFile(folder / "red.bmp", SolidBmp(200, 100, kRed));
+    WriteFile(folder / "green.bmp", SolidBmp(100, 200, kGreen));
+    // Fast transitions, one second between pictures, in list order, on blue.
+    WriteFile(folder / "Show.002",
+              "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=0\n"
+              "BackgroundColor=16711680\n" +
+                  setKeys + "\n[Pictures]\n" + (folder / "red.bmp") + "=1\n" +
+                  (folder / "green.bmp") + "=1\n");
+    WriteRegistry(folder / "registry.reg", "");
 }
 
 void SaverFolder::RequirePassword(bool accept) {
-  WriteRegistry(folder / "registry.reg", "dword:00000001");
-  InstallLibrary(FPath, STANDIN_VERIFY, "PASSWORD.CPL");
-  SetPasswordAnswer(accept);
+    WriteRegistry(folder / "registry.reg", "dword:00000001");
+    InstallLibrary(FPath, STANDIN_VERIFY, "PASSWORD.CPL");
+    SetPasswordAnswer(accept);
 }
 
 void SaverFolder::SetPasswordAnswer(bool accept) {
-  WriteFile(folder / "verify-result", accept ? "1" : "0");
+    WriteFile(folder / "verify-result", accept ? "1" : "0");
 }
 
 SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
                            const std::vector<std::string>& args,
                            const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> env;
-  // Under the leak checker, what the desktop libraries keep until the end is
-  // not the saver's leak.
-  std::string lsan = "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/lsan.supp";
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (name == "LSAN_OPTIONS")
-      lsan += ":" + entry.substr(name.size() + 1);
-    else if (name != "DISPLAY" && name != "XSCREENSAVER_WINDOW" && name.rfind("ORVEL_", 0) != 0)
-      env.push_back(entry);
-  }
-  env.push_back(lsan);
-  env.push_back("DISPLAY=" + display.Name());
-  env.push_back("ORVEL_REGISTRY=" + saver.Folder() + "/registry.reg");
-  env.push_back("ORVEL_SYSTEM_DIR=" + saver.Folder());
-  env.push_back("ORVEL_TEST_STANDIN_DIR=" + saver.Folder());
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> env;
+    // Under the leak checker, what the desktop libraries keep until the end is
+    // not the saver's leak.
+    std::string lsan = "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/lsan.supp";
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "LSAN_OPTIONS")
+            lsan += ":" + entry.substr(name.size() + 1);
+        else if (name != "DISPLAY" && name != "XSCREENSAVER_WINDOW" && name.rfind("ORVEL_", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back(lsan);
+    env.push_back("DISPLAY=" + display.Name());
+    env.push_back("ORVEL_REGISTRY=" + saver.Folder() + "/registry.reg");
+    env.push_back("ORVEL_SYSTEM_DIR=" + saver.Folder());
+    env.push_back("ORVEL_TEST_STANDIN_DIR=" + saver.Folder());
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
-  std::vector<std::string> argv{saver.Exe()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argp, envp;
-  for (std::string& a : argv) argp.push_back(a.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argp.push_back(nullptr);
-  envp.push_back(nullptr);
-  if (posix_spawn(&FPid, argp[0], nullptr, nullptr, argp.data(), envp.data()) != 0) FPid = -1;
+    std::vector<std::string> argv{saver.Exe()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    argp.push_back(nullptr);
+    envp.push_back(nullptr);
+    if (posix_spawn(&FPid, argp[0], nullptr, nullptr, argp.data(), envp.data()) != 0) FPid = -1;
 }
 
 SaverProcess::~SaverProcess() {
-  if (Running()) {
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-  }
+    if (Running()) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+    }
 }
 
 bool SaverProcess::Running() {
-  if (FPid <= 0 || FStatus) return false;
-  int status = 0;
-  if (waitpid(FPid, &status, WNOHANG) != FPid) return true;
-  FStatus = status;
-  return false;
+    if (FPid <= 0 || FStatus) return false;
+    int status = 0;
+    if (waitpid(FPid, &status, WNOHANG) != FPid) return true;
+    FStatus = status;
+    return false;
 }
 
 std::optional<int> SaverProcess::WaitExit(int timeoutMs) {
-  if (!WaitUntil([this] { return !Running(); }, timeoutMs) || !FStatus) return std::nullopt;
-  if (!WIFEXITED(*FStatus)) return std::nullopt;
-  return WEXITSTATUS(*FStatus);
+    if (!WaitUntil([this] { return !Running(); }, timeoutMs) || !FStatus) return std::nullopt;
+    if (!WIFEXITED(*FStatus)) return std::nullopt;
+    return WEXITSTATUS(*FStatus);
 }
 
 void SaverProcess::Signal(int signal) {
-  if (Running()) kill(FPid, signal);
+    if (Running()) kill(FPid, signal);
 }
 
-}  // namespace orvel::test
+} // namespace orvel::test

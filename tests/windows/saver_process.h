@@ -14,47 +14,47 @@
 namespace orvel::test {
 
 // The pictures every test saver shows, in this order.
-inline constexpr std::uint32_t kRed = 0xFF0000;    // 200 x 100
-inline constexpr std::uint32_t kGreen = 0x00FF00;  // 100 x 200
-inline constexpr std::uint32_t kBlue = 0x0000FF;   // the background
+inline constexpr std::uint32_t kRed = 0xFF0000;   // 200 x 100
+inline constexpr std::uint32_t kGreen = 0x00FF00; // 100 x 200
+inline constexpr std::uint32_t kBlue = 0x0000FF;  // the background
 
 class SaverFolder {
- public:
-  // `setKeys`: further lines of the [Set] section, such as "MouseMove=1".
-  explicit SaverFolder(const std::string& setKeys = "");
+  public:
+    // `setKeys`: further lines of the [Set] section, such as "MouseMove=1".
+    explicit SaverFolder(const std::string& setKeys = "");
 
-  std::string Exe() const { return folder / "Show.scr"; }
-  const std::string& Folder() const { return FPath; }
+    std::string Exe() const { return folder / "Show.scr"; }
+    const std::string& Folder() const { return FPath; }
 
-  // A password in force, checked by the stand-in, which answers `accept`.
-  void RequirePassword(bool accept);
-  void SetPasswordAnswer(bool accept);
-  // What the stand-in libraries were called with so far.
-  std::vector<std::string> Calls() const { return StandinCalls(FPath); }
+    // A password in force, checked by the stand-in, which answers `accept`.
+    void RequirePassword(bool accept);
+    void SetPasswordAnswer(bool accept);
+    // What the stand-in libraries were called with so far.
+    std::vector<std::string> Calls() const { return StandinCalls(FPath); }
 
- private:
-  TempFolder folder;
-  std::string FPath;
+  private:
+    TempFolder folder;
+    std::string FPath;
 };
 
 class SaverProcess {
- public:
-  // Starts the saver on `display`; `extraEnv` entries are NAME=VALUE.
-  SaverProcess(const XDisplay& display, const SaverFolder& saver,
-               const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv = {});
-  ~SaverProcess();  // kills a saver still running
+  public:
+    // Starts the saver on `display`; `extraEnv` entries are NAME=VALUE.
+    SaverProcess(const XDisplay& display, const SaverFolder& saver,
+                 const std::vector<std::string>& args,
+                 const std::vector<std::string>& extraEnv = {});
+    ~SaverProcess(); // kills a saver still running
 
-  bool Started() const { return FPid > 0; }
-  bool Running();
-  // Waits for the end; the exit code, or nothing when it did not end in time
-  // or ended by a signal.
-  std::optional<int> WaitExit(int timeoutMs = 10000);
-  void Signal(int signal);
+    bool Started() const { return FPid > 0; }
+    bool Running();
+    // Waits for the end; the exit code, or nothing when it did not end in time
+    // or ended by a signal.
+    std::optional<int> WaitExit(int timeoutMs = 10000);
+    void Signal(int signal);
 
- private:
-  pid_t FPid = -1;
-  std::optional<int> FStatus;
+  private:
+    pid_t FPid = -1;
+    std::optional<int> FStatus;
 };
 
-}  // namespace orvel::test
+} // namespace orvel::test

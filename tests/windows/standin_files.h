@@ -11,16 +11,16 @@ namespace orvel::test {
 
 // A temporary folder, removed with everything in it.
 class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-  std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
 
- private:
-  std::filesystem::path FPath;
+  private:
+    std::filesystem::path FPath;
 };
 
 void WriteFile(const std::string& path, const std::string& text);
@@ -36,4 +36,4 @@ void InstallLibrary(const std::string& folder, const std::string& library,
 // The lines the stand-ins wrote to calls.log in `folder`.
 std::vector<std::string> StandinCalls(const std::string& folder);
 
-}  // namespace orvel::test
+} // namespace orvel::test

@@ -16,44 +16,44 @@
 namespace orvel::test {
 
 class XDisplay {
- public:
-  XDisplay(int width, int height);
-  ~XDisplay();  // closes the connection, ends the server
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
+  public:
+    XDisplay(int width, int height);
+    ~XDisplay(); // closes the connection, ends the server
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
 
-  bool Ok() const { return FConnection != nullptr; }
-  const std::string& Name() const { return FName; }  // ":N"
-  ::Display* Connection() const { return FConnection; }
-  Window Root() const { return DefaultRootWindow(FConnection); }
+    bool Ok() const { return FConnection != nullptr; }
+    const std::string& Name() const { return FName; } // ":N"
+    ::Display* Connection() const { return FConnection; }
+    Window Root() const { return DefaultRootWindow(FConnection); }
 
-  // A mapped top-level window with this WM_NAME, or 0.
-  Window FindWindow(const std::string& name) const;
-  std::vector<Window> Children(Window parent) const;
-  // Mapped top-level windows of other clients (the saver's).
-  std::vector<Window> MappedTopLevels() const;
-  // 0xRRGGBB of a pixel of `window`, or 0xFF000000 when it cannot be read.
-  std::uint32_t Pixel(Window window, int x, int y) const;
-  // True when the pointer shows any opaque pixel (a hidden pointer is a
-  // fully transparent one).
-  bool PointerVisible() const;
-  // Window geometry relative to its parent: {x, y, width, height}, or all -1.
-  std::vector<int> Geometry(Window window) const;
+    // A mapped top-level window with this WM_NAME, or 0.
+    Window FindWindow(const std::string& name) const;
+    std::vector<Window> Children(Window parent) const;
+    // Mapped top-level windows of other clients (the saver's).
+    std::vector<Window> MappedTopLevels() const;
+    // 0xRRGGBB of a pixel of `window`, or 0xFF000000 when it cannot be read.
+    std::uint32_t Pixel(Window window, int x, int y) const;
+    // True when the pointer shows any opaque pixel (a hidden pointer is a
+    // fully transparent one).
+    bool PointerVisible() const;
+    // Window geometry relative to its parent: {x, y, width, height}, or all -1.
+    std::vector<int> Geometry(Window window) const;
 
-  // A plain window of the test, mapped, with a black background.
-  Window CreateWindow(Window parent, int x, int y, int width, int height);
+    // A plain window of the test, mapped, with a black background.
+    Window CreateWindow(Window parent, int x, int y, int width, int height);
 
-  // Runs xdotool with `args` on this display; true on exit 0.
-  bool XDoTool(const std::vector<std::string>& args) const;
+    // Runs xdotool with `args` on this display; true on exit 0.
+    bool XDoTool(const std::vector<std::string>& args) const;
 
- private:
-  XvfbServer FServer;
-  std::string FName;
-  ::Display* FConnection = nullptr;
+  private:
+    XvfbServer FServer;
+    std::string FName;
+    ::Display* FConnection = nullptr;
 };
 
 // Polls `condition` every 20 ms until it holds or `timeoutMs` passed; the
 // timeout only bounds a failing test.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
-}  // namespace orvel::test
+} // namespace orvel::test

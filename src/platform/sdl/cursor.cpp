@@ -10,18 +10,20 @@ int displayCount = 0;
 bool ownedElsewhere = false;
 
 void Apply() {
-  if (ownedElsewhere || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-  SDL_ShowCursor(displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (ownedElsewhere || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_ShowCursor(displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 
-}  // namespace
+} // namespace
 
 int ShowCursor(bool show) {
-  displayCount += show ? 1 : -1;
-  Apply();
-  return displayCount;
+    displayCount += show ? 1 : -1;
+    Apply();
+    return displayCount;
 }
 
-void SetCursorOwnedElsewhere(bool elsewhere) { ownedElsewhere = elsewhere; }
+void SetCursorOwnedElsewhere(bool elsewhere) {
+    ownedElsewhere = elsewhere;
+}
 
-}  // namespace orvel
+} // namespace orvel

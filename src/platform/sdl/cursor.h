@@ -14,4 +14,4 @@ int ShowCursor(bool show);
 // was given), the counter is still kept but never applied.
 void SetCursorOwnedElsewhere(bool elsewhere);
 
-}  // namespace orvel
+} // namespace orvel

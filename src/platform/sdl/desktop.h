@@ -26,4 +26,4 @@ void SetScreenSaverRunning(bool running);
 // it names none.
 HWND LentScreenSaverWindow();
 
-}  // namespace orvel
+} // namespace orvel

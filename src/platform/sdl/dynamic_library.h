@@ -8,31 +8,30 @@
 namespace orvel {
 
 class DynamicLibrary {
- public:
-  // The library at `path`, or null when it is missing or cannot be loaded.
-  // Only that exact file is tried: no search path is consulted.
-  static std::unique_ptr<DynamicLibrary> Load(const std::string& path);
-  ~DynamicLibrary();  // releases the library
+  public:
+    // The library at `path`, or null when it is missing or cannot be loaded.
+    // Only that exact file is tried: no search path is consulted.
+    static std::unique_ptr<DynamicLibrary> Load(const std::string& path);
+    ~DynamicLibrary(); // releases the library
 
-  DynamicLibrary(const DynamicLibrary&) = delete;
-  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-  // The entry point of that name, or null when the library lacks it.
-  void* Entry(const char* name) const;
+    // The entry point of that name, or null when the library lacks it.
+    void* Entry(const char* name) const;
 
-  // Typed form of Entry for a function pointer type F.
-  template <class F>
-  F EntryAs(const char* name) const {
-    return reinterpret_cast<F>(Entry(name));
-  }
+    // Typed form of Entry for a function pointer type F.
+    template <class F> F EntryAs(const char* name) const {
+        return reinterpret_cast<F>(Entry(name));
+    }
 
- private:
-  explicit DynamicLibrary(void* handle) : FHandle(handle) {}
-  void* FHandle;
+  private:
+    explicit DynamicLibrary(void* handle) : FHandle(handle) {}
+    void* FHandle;
 };
 
 // The folder of the system libraries: ORVEL_SYSTEM_DIR when set, else the
 // installation's library folder. Never empty.
 std::string SystemDirectory();
 
-}  // namespace orvel
+} // namespace orvel

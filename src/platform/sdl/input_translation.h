@@ -25,4 +25,4 @@ std::optional<TMessage> TranslateEvent(const SDL_Event& event);
 // character, the usual named keys by their codes, other keys 0.
 WPARAM VirtualKeyOf(SDL_Keycode key);
 
-}  // namespace orvel
+} // namespace orvel

@@ -13,31 +13,33 @@ namespace {
 
 // Width and height of an X window, or false when it does not exist.
 bool WindowSize(Display* display, Window window, int* width, int* height) {
-  XErrorTrap trap(display);
-  XWindowAttributes attributes{};
-  bool found = XGetWindowAttributes(display, window, &attributes) != 0;
-  if (!trap.Sync() || !found) return false;
-  *width = attributes.width;
-  *height = attributes.height;
-  return true;
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    bool found = XGetWindowAttributes(display, window, &attributes) != 0;
+    if (!trap.Sync() || !found) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
 }
 
 // Blue-green-red bytes to the 32-bit X8R8G8B8 pixels of the usual X visual.
 // Each pixel but a row's last is read as four bytes (its own three and the
 // next pixel's first), which a little-endian load turns into XRGB at once.
 void CopyRowsToXrgb(const Bitmap& frame, const TRect& r, SDL_Surface* surface) {
-  const int last = r.Width() - 1;
-  for (int y = r.Top; y < r.Bottom; ++y) {
-    const std::uint8_t* src = frame.row(y) + r.Left * Bitmap::kBytesPerPixel;
-    auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                 y * surface->pitch) + r.Left;
-    for (int x = 0; x < last; ++x, src += 3) {
-      std::uint32_t bgrx;
-      std::memcpy(&bgrx, src, 4);
-      dst[x] = bgrx & 0xFFFFFFu;
+    const int last = r.Width() - 1;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        const std::uint8_t* src = frame.row(y) + r.Left * Bitmap::kBytesPerPixel;
+        auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch) +
+                    r.Left;
+        for (int x = 0; x < last; ++x, src += 3) {
+            std::uint32_t bgrx;
+            std::memcpy(&bgrx, src, 4);
+            dst[x] = bgrx & 0xFFFFFFu;
+        }
+        dst[last] =
+            std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16;
     }
-    dst[last] = std::uint32_t(src[0]) | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16;
-  }
 }
 
 // The video library asks for no events of a window it did not create. Its own
@@ -46,168 +48,170 @@ void CopyRowsToXrgb(const Bitmap& frame, const TRect& r, SDL_Surface* surface) {
 // notices stay off: the library would then unmap the window when releasing it,
 // a window that is not its own and may be gone by then.
 SDL_Window* AdoptWindow(Window window) {
-  SDL_Window* adopted = SDL_CreateWindowFrom(reinterpret_cast<const void*>(window));
-  if (!adopted) return nullptr;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(adopted, &info) && info.subsystem == SDL_SYSWM_X11) {
-    XErrorTrap trap(info.info.x11.display);
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(info.info.x11.display, window, &attributes))
-      XSelectInput(info.info.x11.display, window,
-                   attributes.your_event_mask | ExposureMask);
-  }
-  return adopted;
+    SDL_Window* adopted = SDL_CreateWindowFrom(reinterpret_cast<const void*>(window));
+    if (!adopted) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(adopted, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XErrorTrap trap(info.info.x11.display);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(info.info.x11.display, window, &attributes))
+            XSelectInput(info.info.x11.display, window, attributes.your_event_mask | ExposureMask);
+    }
+    return adopted;
 }
 
-}  // namespace
+} // namespace
 
 NativeWindow::NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host,
                            bool ownsInput)
     : FWindow(window), FConnection(ownConnection), FHost(host), FOwnsInput(ownsInput) {}
 
 NativeWindow::~NativeWindow() {
-  SDL_DestroyWindow(FWindow);
-  if (FConnection) XCloseDisplay(FConnection);  // also destroys a child window it created
+    SDL_DestroyWindow(FWindow);
+    if (FConnection) XCloseDisplay(FConnection); // also destroys a child window it created
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& caption) {
-  SDL_Rect screen{0, 0, 640, 480};
-  SDL_GetDisplayBounds(0, &screen);
-  SDL_Window* window = SDL_CreateWindow(
-      caption.c_str(), screen.x, screen.y, screen.w, screen.h,
-      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-          SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (!window) return nullptr;
-  return std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
+    SDL_Rect screen{0, 0, 640, 480};
+    SDL_GetDisplayBounds(0, &screen);
+    SDL_Window* window =
+        SDL_CreateWindow(caption.c_str(), screen.x, screen.y, screen.w, screen.h,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                             SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!window) return nullptr;
+    return std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::CreatePlain(const std::string& caption,
                                                         const TRect& bounds) {
-  SDL_Window* window = SDL_CreateWindow(caption.c_str(), bounds.Left, bounds.Top, bounds.Width(),
-                                        bounds.Height(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (!window) return nullptr;
-  return std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
+    SDL_Window* window =
+        SDL_CreateWindow(caption.c_str(), bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window) return nullptr;
+    return std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::CreateChild(HWND parent) {
-  // The child is made on a connection of our own because the video library
-  // cannot create a window inside a foreign one; it then adopts the child.
-  Display* connection = XOpenDisplay(nullptr);
-  if (!connection) return nullptr;
-  int width = 0, height = 0;
-  if (!WindowSize(connection, parent, &width, &height)) {
-    XCloseDisplay(connection);
-    return nullptr;
-  }
-  // A child window has no frame of its own, so the client area is exactly the
-  // parent's area.
-  const int screen = DefaultScreen(connection);
-  Window child = XCreateSimpleWindow(connection, parent, 0, 0, width > 0 ? width : 1,
-                                     height > 0 ? height : 1, 0, BlackPixel(connection, screen),
-                                     BlackPixel(connection, screen));
-  XSync(connection, False);
-  SDL_Window* window = AdoptWindow(child);
-  if (!window) {
-    XCloseDisplay(connection);
-    return nullptr;
-  }
-  return std::unique_ptr<NativeWindow>(new NativeWindow(window, connection, parent, true));
+    // The child is made on a connection of our own because the video library
+    // cannot create a window inside a foreign one; it then adopts the child.
+    Display* connection = XOpenDisplay(nullptr);
+    if (!connection) return nullptr;
+    int width = 0, height = 0;
+    if (!WindowSize(connection, parent, &width, &height)) {
+        XCloseDisplay(connection);
+        return nullptr;
+    }
+    // A child window has no frame of its own, so the client area is exactly the
+    // parent's area.
+    const int screen = DefaultScreen(connection);
+    Window child = XCreateSimpleWindow(connection, parent, 0, 0, width > 0 ? width : 1,
+                                       height > 0 ? height : 1, 0, BlackPixel(connection, screen),
+                                       BlackPixel(connection, screen));
+    XSync(connection, False);
+    SDL_Window* window = AdoptWindow(child);
+    if (!window) {
+        XCloseDisplay(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<NativeWindow>(new NativeWindow(window, connection, parent, true));
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::Adopt(HWND foreign) {
-  Display* connection = XOpenDisplay(nullptr);
-  if (!connection) return nullptr;
-  int width = 0, height = 0;
-  SDL_Window* window = WindowSize(connection, foreign, &width, &height)
-                           ? AdoptWindow(foreign)
-                           : nullptr;
-  if (!window) {
-    XCloseDisplay(connection);
-    return nullptr;
-  }
-  auto result =
-      std::unique_ptr<NativeWindow>(new NativeWindow(window, connection, foreign, false));
-  result->FVisible = true;  // its owner has mapped it already
-  return result;
+    Display* connection = XOpenDisplay(nullptr);
+    if (!connection) return nullptr;
+    int width = 0, height = 0;
+    SDL_Window* window =
+        WindowSize(connection, foreign, &width, &height) ? AdoptWindow(foreign) : nullptr;
+    if (!window) {
+        XCloseDisplay(connection);
+        return nullptr;
+    }
+    auto result =
+        std::unique_ptr<NativeWindow>(new NativeWindow(window, connection, foreign, false));
+    result->FVisible = true; // its owner has mapped it already
+    return result;
 }
 
 HWND NativeWindow::Handle() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return static_cast<HWND>(info.info.x11.window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<HWND>(info.info.x11.window);
 }
 
 TSize NativeWindow::ClientSize() const {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(FWindow, &w, &h);
-  return {w, h};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(FWindow, &w, &h);
+    return {w, h};
 }
 
 void NativeWindow::Show() {
-  if (FVisible) return;
-  FVisible = true;
-  if (FConnection) {
-    // Windows made outside the video library are mapped on our connection:
-    // the library would wait for a map notice it never asked for.
-    XMapRaised(FConnection, Handle());
-    XSync(FConnection, False);
-    return;
-  }
-  SDL_ShowWindow(FWindow);
-  if (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_RaiseWindow(FWindow);
+    if (FVisible) return;
+    FVisible = true;
+    if (FConnection) {
+        // Windows made outside the video library are mapped on our connection:
+        // the library would wait for a map notice it never asked for.
+        XMapRaised(FConnection, Handle());
+        XSync(FConnection, False);
+        return;
+    }
+    SDL_ShowWindow(FWindow);
+    if (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_RaiseWindow(FWindow);
 }
 
 void NativeWindow::Hide() {
-  if (!FVisible) return;
-  FVisible = false;
-  if (!FOwnsInput) return;  // an adopted window stays its owner's to hide
-  if (FConnection) {
-    XUnmapWindow(FConnection, Handle());
-    XSync(FConnection, False);
-  } else {
-    SDL_HideWindow(FWindow);
-  }
+    if (!FVisible) return;
+    FVisible = false;
+    if (!FOwnsInput) return; // an adopted window stays its owner's to hide
+    if (FConnection) {
+        XUnmapWindow(FConnection, Handle());
+        XSync(FConnection, False);
+    } else {
+        SDL_HideWindow(FWindow);
+    }
 }
 
-bool NativeWindow::Visible() const { return FVisible; }
+bool NativeWindow::Visible() const {
+    return FVisible;
+}
 
 bool NativeWindow::HostAlive() const {
-  if (!FConnection || FHost == None) return true;
-  int width = 0, height = 0;
-  return WindowSize(FConnection, FHost, &width, &height);
+    if (!FConnection || FHost == None) return true;
+    int width = 0, height = 0;
+    return WindowSize(FConnection, FHost, &width, &height);
 }
 
 void NativeWindow::Present(const Bitmap& frame, std::span<const TRect> rects) {
-  SDL_Surface* surface = SDL_GetWindowSurface(FWindow);  // re-made after a resize
-  if (!surface) return;
-  const TRect limit = Intersect(frame.bounds(), TRect{0, 0, surface->w, surface->h});
-  const bool xrgb = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                    surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-  const int bpp = surface->format->BytesPerPixel;
-  std::vector<SDL_Rect> updates;
-  updates.reserve(rects.size());
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  for (const TRect& rect : rects) {
-    const TRect r = Intersect(rect, limit);
-    if (r.IsEmpty()) continue;
-    if (xrgb) {
-      CopyRowsToXrgb(frame, r, surface);
-    } else {
-      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_BGR24,
-                        frame.row(r.Top) + r.Left * Bitmap::kBytesPerPixel, frame.stride(),
-                        surface->format->format,
-                        static_cast<std::uint8_t*>(surface->pixels) + r.Top * surface->pitch +
-                            r.Left * bpp,
-                        surface->pitch);
+    SDL_Surface* surface = SDL_GetWindowSurface(FWindow); // re-made after a resize
+    if (!surface) return;
+    const TRect limit = Intersect(frame.bounds(), TRect{0, 0, surface->w, surface->h});
+    const bool xrgb = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                      surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const int bpp = surface->format->BytesPerPixel;
+    std::vector<SDL_Rect> updates;
+    updates.reserve(rects.size());
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (const TRect& rect : rects) {
+        const TRect r = Intersect(rect, limit);
+        if (r.IsEmpty()) continue;
+        if (xrgb) {
+            CopyRowsToXrgb(frame, r, surface);
+        } else {
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_BGR24,
+                              frame.row(r.Top) + r.Left * Bitmap::kBytesPerPixel, frame.stride(),
+                              surface->format->format,
+                              static_cast<std::uint8_t*>(surface->pixels) + r.Top * surface->pitch +
+                                  r.Left * bpp,
+                              surface->pitch);
+        }
+        updates.push_back(SDL_Rect{r.Left, r.Top, r.Width(), r.Height()});
     }
-    updates.push_back(SDL_Rect{r.Left, r.Top, r.Width(), r.Height()});
-  }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  // The X back end syncs with the server here, so the frame is on screen
-  // when this returns.
-  if (!updates.empty()) SDL_UpdateWindowSurfaceRects(FWindow, updates.data(), int(updates.size()));
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    // The X back end syncs with the server here, so the frame is on screen
+    // when this returns.
+    if (!updates.empty())
+        SDL_UpdateWindowSurfaceRects(FWindow, updates.data(), int(updates.size()));
 }
 
-}  // namespace orvel
+} // namespace orvel

@@ -21,51 +21,52 @@ struct _XDisplay;
 namespace orvel {
 
 class NativeWindow {
- public:
-  // Borderless, topmost, black, covering the whole screen; hidden until Show.
-  static std::unique_ptr<NativeWindow> CreateFullScreen(const std::string& caption);
-  // A child of `parent` whose client area covers all of the parent's area;
-  // null when the parent does not exist.
-  static std::unique_ptr<NativeWindow> CreateChild(HWND parent);
-  // An ordinary framed, sizeable window with a caption at `bounds`.
-  static std::unique_ptr<NativeWindow> CreatePlain(const std::string& caption, const TRect& bounds);
-  // Draws into `window`, which another program owns together with its input.
-  static std::unique_ptr<NativeWindow> Adopt(HWND window);
-  ~NativeWindow();
-  NativeWindow(const NativeWindow&) = delete;
-  NativeWindow& operator=(const NativeWindow&) = delete;
+  public:
+    // Borderless, topmost, black, covering the whole screen; hidden until Show.
+    static std::unique_ptr<NativeWindow> CreateFullScreen(const std::string& caption);
+    // A child of `parent` whose client area covers all of the parent's area;
+    // null when the parent does not exist.
+    static std::unique_ptr<NativeWindow> CreateChild(HWND parent);
+    // An ordinary framed, sizeable window with a caption at `bounds`.
+    static std::unique_ptr<NativeWindow> CreatePlain(const std::string& caption,
+                                                     const TRect& bounds);
+    // Draws into `window`, which another program owns together with its input.
+    static std::unique_ptr<NativeWindow> Adopt(HWND window);
+    ~NativeWindow();
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
 
-  // Receives this window's input and window messages (after the loop's hooks).
-  MessageHandler OnMessage;
+    // Receives this window's input and window messages (after the loop's hooks).
+    MessageHandler OnMessage;
 
-  TSize ClientSize() const;
-  void Show();
-  void Hide();
-  bool Visible() const;
-  // Input of an adopted window belongs to its owner and is not translated.
-  bool OwnsInput() const { return FOwnsInput; }
+    TSize ClientSize() const;
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // Input of an adopted window belongs to its owner and is not translated.
+    bool OwnsInput() const { return FOwnsInput; }
 
-  // Copies `rects` of `frame` (a back buffer of the client size) to the screen
-  // and returns once the display server has them. Parts outside either are cut.
-  void Present(const Bitmap& frame, std::span<const TRect> rects);
+    // Copies `rects` of `frame` (a back buffer of the client size) to the screen
+    // and returns once the display server has them. Parts outside either are cut.
+    void Present(const Bitmap& frame, std::span<const TRect> rects);
 
-  // False once the window given at creation (parent or adopted window) has
-  // been destroyed; always true for windows of the saver's own.
-  bool HostAlive() const;
+    // False once the window given at creation (parent or adopted window) has
+    // been destroyed; always true for windows of the saver's own.
+    bool HostAlive() const;
 
-  std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
-  SDL_Window* Sdl() const { return FWindow; }
-  HWND Handle() const;
+    std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
+    SDL_Window* Sdl() const { return FWindow; }
+    HWND Handle() const;
 
- private:
-  using XWindowId = unsigned long;  // an X11 Window
-  NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host, bool ownsInput);
+  private:
+    using XWindowId = unsigned long; // an X11 Window
+    NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host, bool ownsInput);
 
-  SDL_Window* FWindow;
-  _XDisplay* FConnection;  // our connection for a child or adopted window, or null
-  XWindowId FHost;         // the parent or adopted window, or 0
-  bool FOwnsInput;
-  bool FVisible = false;
+    SDL_Window* FWindow;
+    _XDisplay* FConnection; // our connection for a child or adopted window, or null
+    XWindowId FHost;        // the parent or adopted window, or 0
+    bool FOwnsInput;
+    bool FVisible = false;
 };
 
-}  // namespace orvel
+} // namespace orvel

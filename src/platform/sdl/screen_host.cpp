@@ -9,51 +9,49 @@ namespace {
 // a request per piece; the extra pixels in it are unchanged ones.
 constexpr std::size_t kMaxPresentedPieces = 32;
 
-}  // namespace
+} // namespace
 
 ScreenHost::ScreenHost(NativeWindow& window, EventLoop& loop, TColor color)
-    : ControlHost(window.ClientSize().cx, window.ClientSize().cy, color),
-      FWindow(window),
-      FLoop(loop),
-      FSelf(std::make_shared<ScreenHost*>(this)) {}
+    : ControlHost(window.ClientSize().cx, window.ClientSize().cy, color), FWindow(window),
+      FLoop(loop), FSelf(std::make_shared<ScreenHost*>(this)) {}
 
 ScreenHost::~ScreenHost() = default;
 
 void ScreenHost::HandleWindowMessage(const TMessage& message) {
-  if (message.Msg == WM_SIZE) {
-    const TSize size = FWindow.ClientSize();
-    if (size.cx != ClientWidth() || size.cy != ClientHeight()) SetClientSize(size.cx, size.cy);
-    Invalidate();
-  } else if (message.Msg == WM_PAINT) {
-    Invalidate();
-  }
+    if (message.Msg == WM_SIZE) {
+        const TSize size = FWindow.ClientSize();
+        if (size.cx != ClientWidth() || size.cy != ClientHeight()) SetClientSize(size.cx, size.cy);
+        Invalidate();
+    } else if (message.Msg == WM_PAINT) {
+        Invalidate();
+    }
 }
 
 void ScreenHost::requestPaint() {
-  if (FPaintQueued) return;
-  FPaintQueued = true;
-  std::weak_ptr<ScreenHost*> self = FSelf;
-  FLoop.Post([self] {
-    if (auto host = self.lock()) {
-      (*host)->FPaintQueued = false;
-      (*host)->Update();
-    }
-  });
+    if (FPaintQueued) return;
+    FPaintQueued = true;
+    std::weak_ptr<ScreenHost*> self = FSelf;
+    FLoop.Post([self] {
+        if (auto host = self.lock()) {
+            (*host)->FPaintQueued = false;
+            (*host)->Update();
+        }
+    });
 }
 
 void ScreenHost::present(const Region& area) {
-  if (area.empty()) return;
-  std::vector<TRect> pieces;
-  for (const Region::Band& band : area.bands()) {
-    for (const Region::Span& span : area.spans(band))
-      pieces.push_back(TRect{span.left, band.top, span.right, band.bottom});
-    if (pieces.size() > kMaxPresentedPieces) {
-      pieces.assign(1, area.bounds());
-      break;
+    if (area.empty()) return;
+    std::vector<TRect> pieces;
+    for (const Region::Band& band : area.bands()) {
+        for (const Region::Span& span : area.spans(band))
+            pieces.push_back(TRect{span.left, band.top, span.right, band.bottom});
+        if (pieces.size() > kMaxPresentedPieces) {
+            pieces.assign(1, area.bounds());
+            break;
+        }
     }
-  }
-  FWindow.Present(Surface(), pieces);
-  if (FPresents++ == 0) FFirstPresentTime = FLoop.Now();
+    FWindow.Present(Surface(), pieces);
+    if (FPresents++ == 0) FFirstPresentTime = FLoop.Now();
 }
 
-}  // namespace orvel
+} // namespace orvel

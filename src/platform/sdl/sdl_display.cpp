@@ -17,136 +17,138 @@ namespace {
 int (*previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
 int ForgiveVanishedWindows(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
-      error->error_code == BadMatch)
-    return 0;
-  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch)
+        return 0;
+    return previousErrorHandler ? previousErrorHandler(display, error) : 0;
 }
 
 // Input events carry the window they happened in; quit and wake events do not.
 std::uint32_t WindowIdOf(const SDL_Event& event) {
-  switch (event.type) {
+    switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      return event.key.windowID;
+        return event.key.windowID;
     case SDL_MOUSEMOTION:
-      return event.motion.windowID;
+        return event.motion.windowID;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      return event.button.windowID;
+        return event.button.windowID;
     case SDL_MOUSEWHEEL:
-      return event.wheel.windowID;
+        return event.wheel.windowID;
     case SDL_WINDOWEVENT:
-      return event.window.windowID;
+        return event.window.windowID;
     default:
-      return 0;
-  }
+        return 0;
+    }
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
-  // The saver decides itself when the desktop's own saver is held off, and a
-  // full-screen show must not minimise when a password dialog takes the focus.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // Frames go to the server as shared-memory images: that works for windows
-  // lent by other programs, whose visual may not take a GL context, and the
-  // server has each frame when the update returns.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) return nullptr;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    close(wake);
-    return nullptr;
-  }
-  if (!previousErrorHandler) previousErrorHandler = XSetErrorHandler(ForgiveVanishedWindows);
-  auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake));
-  loop.SetWakeSource(display.get());
-  return display;
+    // The saver decides itself when the desktop's own saver is held off, and a
+    // full-screen show must not minimise when a password dialog takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Frames go to the server as shared-memory images: that works for windows
+    // lent by other programs, whose visual may not take a GL context, and the
+    // server has each frame when the update returns.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        close(wake);
+        return nullptr;
+    }
+    if (!previousErrorHandler) previousErrorHandler = XSetErrorHandler(ForgiveVanishedWindows);
+    auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake));
+    loop.SetWakeSource(display.get());
+    return display;
 }
 
 SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd) : FLoop(loop), FWakeFd(wakeFd) {
-  SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
+    SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
 }
 
 SdlDisplay::~SdlDisplay() {
-  FLoop.SetWakeSource(nullptr);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  close(FWakeFd);
+    FLoop.SetWakeSource(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    close(FWakeFd);
 }
 
 void SdlDisplay::Attach(NativeWindow* window) {
-  FWindows.push_back(window);
-  if (FConnection) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window->Sdl(), &info) && info.subsystem == SDL_SYSWM_X11)
-    FConnection = info.info.x11.display;
+    FWindows.push_back(window);
+    if (FConnection) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window->Sdl(), &info) && info.subsystem == SDL_SYSWM_X11)
+        FConnection = info.info.x11.display;
 }
 
-void SdlDisplay::Detach(NativeWindow* window) { std::erase(FWindows, window); }
+void SdlDisplay::Detach(NativeWindow* window) {
+    std::erase(FWindows, window);
+}
 
 NativeWindow* SdlDisplay::WindowFor(std::uint32_t sdlId) const {
-  for (NativeWindow* w : FWindows)
-    if (w->SdlId() == sdlId) return w;
-  return nullptr;
+    for (NativeWindow* w : FWindows)
+        if (w->SdlId() == sdlId) return w;
+    return nullptr;
 }
 
 bool SdlDisplay::Drain() {
-  SDL_Event event;
-  bool any = false;
-  while (SDL_PollEvent(&event)) {
-    Route(event);
-    any = true;
-  }
-  return any;
+    SDL_Event event;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        Route(event);
+        any = true;
+    }
+    return any;
 }
 
 void SdlDisplay::Wait(int timeoutMs) {
-  if (Drain()) return;
-  // Events Xlib has already read sit in its queue, not on the socket.
-  if (!FConnection || XPending(FConnection) == 0) {
-    pollfd waits[2] = {{FWakeFd, POLLIN, 0}, {FConnection ? ConnectionNumber(FConnection) : -1, POLLIN, 0}};
-    poll(waits, FConnection ? 2 : 1, timeoutMs);  // a signal (SIGTERM) ends it early too
-    std::uint64_t count;
-    if (waits[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
-  }
-  Drain();
+    if (Drain()) return;
+    // Events Xlib has already read sit in its queue, not on the socket.
+    if (!FConnection || XPending(FConnection) == 0) {
+        pollfd waits[2] = {{FWakeFd, POLLIN, 0},
+                           {FConnection ? ConnectionNumber(FConnection) : -1, POLLIN, 0}};
+        poll(waits, FConnection ? 2 : 1, timeoutMs); // a signal (SIGTERM) ends it early too
+        std::uint64_t count;
+        if (waits[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
+    }
+    Drain();
 }
 
 void SdlDisplay::Wake() {
-  const std::uint64_t one = 1;
-  (void)!write(FWakeFd, &one, sizeof one);
+    const std::uint64_t one = 1;
+    (void)!write(FWakeFd, &one, sizeof one);
 }
 
 bool SdlDisplay::IsMove(const SDL_Event& event) {
-  // The video library reports the pointer's position in a window it has just
-  // entered as a motion; only a change of the screen position is a move.
-  int left = 0, top = 0;
-  if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID))
-    SDL_GetWindowPosition(window, &left, &top);
-  const int x = left + event.motion.x, y = top + event.motion.y;
-  const bool moved = x != FPointerX || y != FPointerY;
-  FPointerX = x;
-  FPointerY = y;
-  return moved;
+    // The video library reports the pointer's position in a window it has just
+    // entered as a motion; only a change of the screen position is a move.
+    int left = 0, top = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID))
+        SDL_GetWindowPosition(window, &left, &top);
+    const int x = left + event.motion.x, y = top + event.motion.y;
+    const bool moved = x != FPointerX || y != FPointerY;
+    FPointerX = x;
+    FPointerY = y;
+    return moved;
 }
 
 void SdlDisplay::Route(const SDL_Event& event) {
-  if (event.type == SDL_MOUSEMOTION && !IsMove(event)) return;
-  const std::optional<TMessage> message = TranslateEvent(event);
-  if (!message) return;
-  NativeWindow* window =
-      event.type == SDL_QUIT ? (FWindows.empty() ? nullptr : FWindows.front())
-                             : WindowFor(WindowIdOf(event));
-  if (!window || !window->OnMessage) return;
-  // Input in a window another program lent us belongs to that program.
-  const bool input = message->Msg >= WM_KEYDOWN && message->Msg <= WM_MOUSEWHEEL;
-  if (input && !window->OwnsInput()) return;
-  FLoop.PostMessage(*message, window->OnMessage);
+    if (event.type == SDL_MOUSEMOTION && !IsMove(event)) return;
+    const std::optional<TMessage> message = TranslateEvent(event);
+    if (!message) return;
+    NativeWindow* window = event.type == SDL_QUIT ? (FWindows.empty() ? nullptr : FWindows.front())
+                                                  : WindowFor(WindowIdOf(event));
+    if (!window || !window->OnMessage) return;
+    // Input in a window another program lent us belongs to that program.
+    const bool input = message->Msg >= WM_KEYDOWN && message->Msg <= WM_MOUSEWHEEL;
+    if (input && !window->OwnsInput()) return;
+    FLoop.PostMessage(*message, window->OnMessage);
 }
 
-}  // namespace orvel
+} // namespace orvel

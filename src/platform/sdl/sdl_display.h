@@ -21,38 +21,38 @@
 namespace orvel {
 
 class SdlDisplay final : public WakeSource {
- public:
-  // Starts video and becomes `loop`'s wake source; null when there is no
-  // display to open.
-  static std::unique_ptr<SdlDisplay> Open(EventLoop& loop);
-  ~SdlDisplay() override;  // gives the loop its own wait back and stops video
-  SdlDisplay(const SdlDisplay&) = delete;
-  SdlDisplay& operator=(const SdlDisplay&) = delete;
+  public:
+    // Starts video and becomes `loop`'s wake source; null when there is no
+    // display to open.
+    static std::unique_ptr<SdlDisplay> Open(EventLoop& loop);
+    ~SdlDisplay() override; // gives the loop its own wait back and stops video
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // Messages for `window` go to its OnMessage from now on. The first window
-  // attached is the main window: a quit request (SIGTERM, SIGINT) closes it.
-  void Attach(NativeWindow* window);
-  void Detach(NativeWindow* window);
+    // Messages for `window` go to its OnMessage from now on. The first window
+    // attached is the main window: a quit request (SIGTERM, SIGINT) closes it.
+    void Attach(NativeWindow* window);
+    void Detach(NativeWindow* window);
 
-  void Wait(int timeoutMs) override;
-  void Wake() override;
+    void Wait(int timeoutMs) override;
+    void Wake() override;
 
- private:
-  SdlDisplay(EventLoop& loop, int wakeFd);
-  // Routes every event the video library has now; true when there was one.
-  bool Drain();
-  void Route(const SDL_Event& event);
-  NativeWindow* WindowFor(std::uint32_t sdlId) const;
+  private:
+    SdlDisplay(EventLoop& loop, int wakeFd);
+    // Routes every event the video library has now; true when there was one.
+    bool Drain();
+    void Route(const SDL_Event& event);
+    NativeWindow* WindowFor(std::uint32_t sdlId) const;
 
-  // Where the pointer was last seen on the screen, so that a window appearing
-  // under a resting pointer does not count as a move of it.
-  bool IsMove(const SDL_Event& event);
+    // Where the pointer was last seen on the screen, so that a window appearing
+    // under a resting pointer does not count as a move of it.
+    bool IsMove(const SDL_Event& event);
 
-  EventLoop& FLoop;
-  int FWakeFd;                           // an eventfd: readable after Wake
-  struct _XDisplay* FConnection = nullptr;  // the video library's, once a window is attached
-  int FPointerX = 0, FPointerY = 0;
-  std::vector<NativeWindow*> FWindows;
+    EventLoop& FLoop;
+    int FWakeFd;                             // an eventfd: readable after Wake
+    struct _XDisplay* FConnection = nullptr; // the video library's, once a window is attached
+    int FPointerX = 0, FPointerY = 0;
+    std::vector<NativeWindow*> FWindows;
 };
 
-}  // namespace orvel
+} // namespace orvel

@@ -26,11 +26,11 @@ struct SdlFormat {
 // Each extension decodes only its own format: a file whose content is of
 // another kind than its extension says is refused, as the container does.
 constexpr SdlFormat kFormats[] = {
-    {".BMP", IMG_isBMP, IMG_LoadBMP_RW},   {".DIB", IMG_isBMP, IMG_LoadBMP_RW},
-    {".ICO", IMG_isICO, IMG_LoadICO_RW},   {".CUR", IMG_isCUR, IMG_LoadCUR_RW},
-    {".PNG", IMG_isPNG, IMG_LoadPNG_RW},   {".TGA", nullptr, IMG_LoadTGA_RW},
-    {".PCX", IMG_isPCX, IMG_LoadPCX_RW},   {".WEBP", IMG_isWEBP, IMG_LoadWEBP_RW},
-    {".TIF", IMG_isTIF, IMG_LoadTIF_RW},   {".TIFF", IMG_isTIF, IMG_LoadTIF_RW},
+    {".BMP", IMG_isBMP, IMG_LoadBMP_RW}, {".DIB", IMG_isBMP, IMG_LoadBMP_RW},
+    {".ICO", IMG_isICO, IMG_LoadICO_RW}, {".CUR", IMG_isCUR, IMG_LoadCUR_RW},
+    {".PNG", IMG_isPNG, IMG_LoadPNG_RW}, {".TGA", nullptr, IMG_LoadTGA_RW},
+    {".PCX", IMG_isPCX, IMG_LoadPCX_RW}, {".WEBP", IMG_isWEBP, IMG_LoadWEBP_RW},
+    {".TIF", IMG_isTIF, IMG_LoadTIF_RW}, {".TIFF", IMG_isTIF, IMG_LoadTIF_RW},
 };
 
 const SdlFormat* formatOf(std::string_view extension) {
@@ -40,7 +40,7 @@ const SdlFormat* formatOf(std::string_view extension) {
 }
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, LoadError& error) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = LoadError::CannotOpen;
         return false;
@@ -73,9 +73,12 @@ DecodeResult decodeWithSdlImage(const std::string& path, std::string_view extens
     LoadError error = LoadError::None;
     if (!readFile(path, bytes, error)) return {nullptr, error};
     switch (checkDeclaredSize(extension, bytes)) {
-    case HeaderCheck::TooLarge: return {nullptr, LoadError::TooLarge};
-    case HeaderCheck::Unreadable: return {nullptr, LoadError::UnknownFormat};
-    case HeaderCheck::Fits: break;
+    case HeaderCheck::TooLarge:
+        return {nullptr, LoadError::TooLarge};
+    case HeaderCheck::Unreadable:
+        return {nullptr, LoadError::UnknownFormat};
+    case HeaderCheck::Fits:
+        break;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return {nullptr, LoadError::Corrupt};
@@ -95,7 +98,8 @@ DecodeResult decodeWithSdlImage(const std::string& path, std::string_view extens
 
 void registerSdlPictureFormats() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
-    for (const SdlFormat& f : kFormats) PictureFormats::registerFormat(f.extension, decodeByExtension);
+    for (const SdlFormat& f : kFormats)
+        PictureFormats::registerFormat(f.extension, decodeByExtension);
 }
 
 } // namespace orvel

@@ -46,7 +46,9 @@ Match matchFont(FcConfig* config, const std::string& name, bool bold, bool itali
     return result;
 }
 
-SDL_Color sdlColour(TColor c) { return {redOf(c), greenOf(c), blueOf(c), 255}; }
+SDL_Color sdlColour(TColor c) {
+    return {redOf(c), greenOf(c), blueOf(c), 255};
+}
 
 } // namespace
 
@@ -67,8 +69,8 @@ std::string TtfTextRenderer::matchFontFile(const std::string& name, bool bold, b
 TTF_Font* TtfTextRenderer::open(const TFont& font) {
     if (!ready_) return nullptr;
     const int points = std::max(1, std::abs(font.Size));
-    const auto key = std::make_tuple(font.Name, points, font.Bold, font.Italic, font.Underline,
-                                     font.StrikeOut);
+    const auto key =
+        std::make_tuple(font.Name, points, font.Bold, font.Italic, font.Underline, font.StrikeOut);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* ttf = nullptr;

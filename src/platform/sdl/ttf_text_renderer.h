@@ -17,7 +17,7 @@ namespace orvel {
 // italic come from the matched face, or are synthesised when it has none.
 // Main thread only.
 class TtfTextRenderer final : public TextRenderer {
-public:
+  public:
     TtfTextRenderer();
     ~TtfTextRenderer() override;
     bool ready() const { return ready_; }
@@ -28,7 +28,7 @@ public:
     // The font file fontconfig picks for a face name and style ("" when none).
     std::string matchFontFile(const std::string& name, bool bold, bool italic) const;
 
-private:
+  private:
     TTF_Font* open(const TFont& font);
 
     bool ready_ = false;

@@ -7,28 +7,28 @@ namespace {
 bool errorSeen = false;
 
 int RecordError(Display*, XErrorEvent*) {
-  errorSeen = true;
-  return 0;
+    errorSeen = true;
+    return 0;
 }
 
-}  // namespace
+} // namespace
 
 XErrorTrap::XErrorTrap(Display* display) : FDisplay(display) {
-  XSync(FDisplay, False);  // errors of earlier calls are not ours
-  errorSeen = false;
-  FPrevious = XSetErrorHandler(RecordError);
+    XSync(FDisplay, False); // errors of earlier calls are not ours
+    errorSeen = false;
+    FPrevious = XSetErrorHandler(RecordError);
 }
 
 XErrorTrap::~XErrorTrap() {
-  XSync(FDisplay, False);
-  XSetErrorHandler(FPrevious);
+    XSync(FDisplay, False);
+    XSetErrorHandler(FPrevious);
 }
 
 bool XErrorTrap::Sync() {
-  XSync(FDisplay, False);
-  bool ok = !errorSeen;
-  errorSeen = false;
-  return ok;
+    XSync(FDisplay, False);
+    bool ok = !errorSeen;
+    errorSeen = false;
+    return ok;
 }
 
-}  // namespace orvel
+} // namespace orvel

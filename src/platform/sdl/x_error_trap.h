@@ -7,18 +7,18 @@
 namespace orvel {
 
 class XErrorTrap {
- public:
-  explicit XErrorTrap(Display* display);
-  ~XErrorTrap();  // syncs, then puts the previous handler back
-  XErrorTrap(const XErrorTrap&) = delete;
-  XErrorTrap& operator=(const XErrorTrap&) = delete;
+  public:
+    explicit XErrorTrap(Display* display);
+    ~XErrorTrap(); // syncs, then puts the previous handler back
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-  // Waits for the server to answer the calls so far; true when none failed.
-  bool Sync();
+    // Waits for the server to answer the calls so far; true when none failed.
+    bool Sync();
 
- private:
-  Display* FDisplay;
-  int (*FPrevious)(Display*, XErrorEvent*);
+  private:
+    Display* FDisplay;
+    int (*FPrevious)(Display*, XErrorEvent*);
 };
 
-}  // namespace orvel
+} // namespace orvel

@@ -1,2 +1,4 @@
 // A loadable library without the password entries.
-extern "C" __attribute__((visibility("default"))) int SomethingElse() { return 1; }
+extern "C" __attribute__((visibility("default"))) int SomethingElse() {
+    return 1;
+}
