@@ -1,0 +1,169 @@
+#include "platform/smooth_scale.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+namespace orvel {
+
+namespace {
+
+// Weights are fixed point with 16 fraction bits and sum to exactly kOne, so a
+// uniform picture stays uniform. Rows between the two passes keep 8 fraction
+// bits; the second pass's sums stay below 2^32.
+constexpr int kWeightBits = 16;
+constexpr std::uint32_t kOne = 1u << kWeightBits;
+constexpr int kResultShift = 8 + kWeightBits;
+constexpr std::uint32_t kResultHalf = 1u << (kResultShift - 1);
+
+// How one axis maps: destination index i reads `taps` source indices from
+// first[i] on, with weights[i * taps + t].
+struct AxisTaps {
+    int taps = 1;
+    std::vector<int> first;
+    std::vector<std::uint32_t> weights;
+};
+
+// Exact integer shares of one destination pixel (summing to total) become
+// weights summing to kOne; rounding's remainder goes to the largest share.
+void normalise(std::uint32_t* w, const std::int64_t* share, int count, std::int64_t total) {
+    std::uint32_t sum = 0;
+    int largest = 0;
+    for (int t = 0; t < count; ++t) {
+        w[t] = std::uint32_t((share[t] * kOne + total / 2) / total);
+        sum += w[t];
+        if (share[t] > share[largest]) largest = t;
+    }
+    w[largest] += kOne - sum;
+}
+
+// Places one destination pixel's shares, moving its first index back where
+// the fixed number of taps would reach past the source's end.
+void place(AxisTaps& a, int i, int first, const std::int64_t* share, int count, int n,
+           std::int64_t total) {
+    const int shift = std::max(0, first + a.taps - n);
+    a.first[std::size_t(i)] = first - shift;
+    normalise(&a.weights[std::size_t(i) * a.taps + shift], share, count, total);
+}
+
+// n source pixels into m: a box where m < n, bilinear where m > n.
+AxisTaps tapsFor(int n, int m) {
+    AxisTaps a;
+    if (m == n) {
+        a.first.resize(std::size_t(m));
+        for (int i = 0; i < m; ++i)
+            a.first[std::size_t(i)] = i;
+        a.weights.assign(std::size_t(m), kOne);
+        return a;
+    }
+    a.taps = m < n ? std::min(n, (n + m - 1) / m + 1) : std::min(n, 2);
+    a.first.resize(std::size_t(m));
+    a.weights.assign(std::size_t(m) * std::size_t(a.taps), 0);
+    std::vector<std::int64_t> share(std::size_t(a.taps) + 1);
+    for (int i = 0; i < m; ++i) {
+        if (m < n) {
+            // Measured in m-ths of a source pixel, destination pixel i covers
+            // [i n, (i + 1) n) and source pixel j covers [j m, (j + 1) m).
+            const std::int64_t lo = std::int64_t(i) * n, hi = lo + n;
+            const int j0 = int(lo / m), j1 = int((hi + m - 1) / m);
+            for (int j = j0; j < j1; ++j)
+                share[std::size_t(j - j0)] = std::min<std::int64_t>(std::int64_t(j + 1) * m, hi) -
+                                             std::max<std::int64_t>(std::int64_t(j) * m, lo);
+            place(a, i, j0, share.data(), j1 - j0, n, n);
+        } else {
+            // Pixel i's centre sits at source position ((2i + 1) n - m) / 2m,
+            // counted from the first source pixel's centre; clamped at the ends.
+            const std::int64_t at = std::int64_t(2 * i + 1) * n - m, period = 2 * std::int64_t(m);
+            int j = at < 0 ? 0 : int(at / period);
+            std::int64_t frac = at < 0 ? 0 : at - j * period;
+            if (j >= n - 1) {
+                j = n - 1;
+                frac = 0;
+            }
+            share[0] = period - frac;
+            share[1] = frac;
+            place(a, i, j, share.data(), frac == 0 ? 1 : 2, n, period);
+        }
+    }
+    return a;
+}
+
+// One source row through the horizontal taps into a row of 8.8 fixed point.
+template <int Bpp>
+void scaleRow(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x, int width) {
+    const int taps = x.taps;
+    const std::uint32_t* w = x.weights.data();
+    for (int i = 0; i < width; ++i, w += taps, out += Bpp) {
+        const std::uint8_t* s = in + std::size_t(x.first[std::size_t(i)]) * Bpp;
+        std::uint32_t acc[Bpp] = {};
+        for (int t = 0; t < taps; ++t, s += Bpp)
+            for (int c = 0; c < Bpp; ++c)
+                acc[c] += w[t] * s[c];
+        for (int c = 0; c < Bpp; ++c)
+            out[c] = std::uint16_t((acc[c] + 128) >> 8);
+    }
+}
+
+void scaleRowAny(int bpp, const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x,
+                 int width) {
+    switch (bpp) {
+    case 1:
+        return scaleRow<1>(in, out, x, width);
+    case 2:
+        return scaleRow<2>(in, out, x, width);
+    case 3:
+        return scaleRow<3>(in, out, x, width);
+    default:
+        return scaleRow<4>(in, out, x, width);
+    }
+}
+
+} // namespace
+
+void smoothScale(PixelRows src, MutablePixelRows dst) {
+    assert(src.bytesPerPixel == dst.bytesPerPixel && src.bytesPerPixel >= 1 &&
+           src.bytesPerPixel <= 4);
+    if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0) return;
+    const int bpp = src.bytesPerPixel;
+    const std::size_t rowBytes = std::size_t(dst.width) * std::size_t(bpp);
+    if (src.width == dst.width && src.height == dst.height) {
+        for (int y = 0; y < dst.height; ++y)
+            std::memcpy(dst.data + y * dst.stride, src.data + y * src.stride, rowBytes);
+        return;
+    }
+    const AxisTaps x = tapsFor(src.width, dst.width), y = tapsFor(src.height, dst.height);
+    // The vertical taps of one destination row lie within y.taps consecutive
+    // source rows, and the window only moves down: a ring of that many
+    // horizontally scaled rows serves every destination row.
+    std::vector<std::uint16_t> ring(std::size_t(y.taps) * rowBytes);
+    std::vector<int> held(std::size_t(y.taps), -1);
+    std::vector<std::uint32_t> acc(rowBytes);
+    for (int row = 0; row < dst.height; ++row) {
+        const std::uint32_t* w = &y.weights[std::size_t(row) * y.taps];
+        std::fill(acc.begin(), acc.end(), kResultHalf);
+        for (int t = 0; t < y.taps; ++t) {
+            if (w[t] == 0) continue;
+            const int from = y.first[std::size_t(row)] + t;
+            const std::size_t slot = std::size_t(from % y.taps);
+            std::uint16_t* scaled = &ring[slot * rowBytes];
+            if (held[slot] != from) {
+                scaleRowAny(bpp, src.data + from * src.stride, scaled, x, dst.width);
+                held[slot] = from;
+            }
+            const std::uint32_t wt = w[t];
+            for (std::size_t k = 0; k < rowBytes; ++k)
+                acc[k] += wt * scaled[k];
+        }
+        std::uint8_t* out = dst.data + row * dst.stride;
+        for (std::size_t k = 0; k < rowBytes; ++k)
+            out[k] = std::uint8_t(acc[k] >> kResultShift);
+    }
+}
+
+void smoothScale(const Bitmap& src, Bitmap& dst) {
+    smoothScale(PixelRows{src.data(), src.width(), src.height(), src.stride()},
+                MutablePixelRows{dst.data(), dst.width(), dst.height(), dst.stride()});
+}
+
+} // namespace orvel
