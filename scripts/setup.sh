@@ -25,6 +25,8 @@ packages=(
   nlohmann-json3-dev
   # window tests under a headless X server
   xvfb xdotool x11-utils imagemagick
+  # the screen-saver daemon and its settings panel that start the saver
+  xscreensaver
 )
 
 SUDO=""

@@ -57,4 +57,20 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
     return std::int32_t(*hex); // a 32-bit pattern such as a colour
 }
 
+std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
+    std::optional<std::uint32_t> id;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        id = ParseHex32(text.substr(2));
+    } else if (!text.empty() && text[0] != '+' && text[0] != '-') {
+        std::uint64_t value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9' || (value = value * 10 + (c - '0')) > 0xFFFFFFFFull)
+                return std::nullopt;
+        }
+        id = std::uint32_t(value);
+    }
+    if (!id || *id == 0) return std::nullopt;
+    return id;
+}
+
 } // namespace orvel

@@ -14,4 +14,8 @@ std::optional<std::int32_t> ParseDecimal32(std::string_view text);
 // two characters) or after "$", up to 32 bits; otherwise ParseDecimal32.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
+// A window id as X11 programs write it: hexadecimal after "0x"/"0X", else
+// decimal; unsigned, non-zero and within 32 bits, nothing else around it.
+std::optional<std::uint32_t> ParseWindowId(std::string_view text);
+
 } // namespace orvel

@@ -8,6 +8,11 @@
 //
 // Only the second character of the first argument counts, upper-cased:
 // "/c:1234" is "C", and "/p:1234" is "P" without a window (settings dialog).
+//
+// A screen-saver daemon's options come first: "-window-id ID" or
+// "--window-id ID" (hex after 0x, or decimal), anywhere on the line, is the
+// daemon's settings panel asking for a preview inside window ID; "-root"
+// alone is the daemon's show and reads as the letter rule says.
 
 #include <cstdint>
 #include <string>
@@ -38,5 +43,14 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args);
 // The window given by the second argument: a signed 32-bit decimal number,
 // kept as its 32-bit pattern; 0 when it is not one.
 HWND ReadParentWindow(const std::string& argument);
+
+// The window of a "-window-id"/"--window-id" option, 0 when there is none.
+HWND ReadWindowIdOption(const std::vector<std::string>& args);
+
+// "--help" or "-help" as the first argument: the usage goes to standard output.
+bool AsksForHelp(const std::vector<std::string>& args);
+
+// The run modes and the daemon's options, one per line, for --help.
+extern const char* const kUsageText;
 
 } // namespace orvel

@@ -9,6 +9,7 @@
 #include "shell/preview_form.h"
 #include "shell/startup.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
     // The folder and name the saver was started by (a link named after a
     // settings file included) decide which settings it reads.
     SetExePath(ExePathFromArgv0(argc > 0 ? argv[0] : ""));
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (AsksForHelp(args)) {
+        std::fputs(kUsageText, stdout);
+        return 0;
+    }
 
     TRunModeSeams seams;
     // Each mode's main window plugs in here, one line per seam.
@@ -27,5 +33,5 @@ int main(int argc, char** argv) {
     seams.GetForegroundWindow = [] { return GetForegroundWindow(); };
     seams.SetForegroundWindow = [](HWND window) { SetForegroundWindow(window); };
 
-    return RunSaver(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), seams);
+    return RunSaver(args, seams);
 }

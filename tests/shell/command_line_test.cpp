@@ -53,6 +53,40 @@ TEST(CommandLine, ChoosesTheRunModeFromTheSecondCharacter) {
     }
 }
 
+TEST(CommandLine, ADaemonsWindowIdOptionIsThePreviewAndRootAloneTheShow) {
+    struct Case {
+        Args args;
+        std::int32_t mode;
+        HWND parent;
+    } cases[] = {
+        {{"--root", "--window-id", "0x40001A"}, 4, 0x40001A}, // the settings panel
+        {{"-window-id", "0X1f"}, 4, 0x1F},
+        {{"-window-id", "4660"}, 4, 4660},
+        {{"--window-id", "0xFFFFFFFF"}, 4, 0xFFFFFFFFu},
+        {{"-root"}, 3, 0}, // the daemon
+        {{"--root"}, 3, 0},
+        // No window in it: the option is passed over and the letter rule holds.
+        {{"--root", "--window-id", "0x0"}, 3, 0},
+        {{"--root", "--window-id", "0x100000000"}, 3, 0},
+        {{"--root", "--window-id", "-5"}, 3, 0},
+        {{"--root", "--window-id", "0x"}, 3, 0},
+        {{"--root", "--window-id"}, 3, 0},
+        {{"/c", "--window-id", "12"}, 4, 12},
+    };
+    for (const Case& c : cases) {
+        const TCommandLine line = ReadCommandLine(c.args);
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        EXPECT_EQ(line.RunMode, c.mode) << shown;
+        EXPECT_EQ(line.ParentWindow, c.parent) << shown;
+    }
+    EXPECT_TRUE(AsksForHelp({"--help"}));
+    EXPECT_TRUE(AsksForHelp({"-help", "/s"}));
+    EXPECT_FALSE(AsksForHelp({"/s", "--help"}));
+    EXPECT_FALSE(AsksForHelp({"-h"}));
+}
+
 // Seams that write down what the dispatch did, in order.
 struct Recorder {
     std::vector<std::string> calls;

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -43,16 +44,23 @@ std::string SolidBmp(int width, int height, std::uint32_t rgb) {
 
 } // namespace
 
-SaverFolder::SaverFolder(const std::string& setKeys) : FPath(folder.Path().string()) {
-    std::filesystem::create_symlink(ORVEL_SAVER, Exe());
+std::string SaverBinary() {
+    const char* installed = std::getenv("ORVEL_TEST_SAVER");
+    return installed && *installed ? installed : ORVEL_SAVER;
+}
+
+SaverFolder::SaverFolder(const std::string& setKeys, const std::string& sections)
+    : FPath(folder.Path().string()) {
+    std::filesystem::create_symlink(SaverBinary(), Exe());
     WriteFile(folder / "red.bmp", SolidBmp(200, 100, kRed));
     WriteFile(folder / "green.bmp", SolidBmp(100, 200, kGreen));
-    // Fast transitions, one second between pictures, in list order, on blue.
+    // The test's own keys first: the first of two equal keys counts. Then fast
+    // transitions, one second between pictures, in list order, on blue.
     WriteFile(folder / "Show.002",
-              "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=0\n"
-              "BackgroundColor=16711680\n" +
-                  setKeys + "\n[Pictures]\n" + (folder / "red.bmp") + "=1\n" +
-                  (folder / "green.bmp") + "=1\n");
+              "[Set]\n" + setKeys +
+                  "\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=0\n"
+                  "BackgroundColor=16711680\n[Pictures]\n" +
+                  (folder / "red.bmp") + "=1\n" + (folder / "green.bmp") + "=1\n" + sections);
     WriteRegistry(folder / "registry.reg", "");
 }
 

@@ -18,10 +18,15 @@ inline constexpr std::uint32_t kRed = 0xFF0000;   // 200 x 100
 inline constexpr std::uint32_t kGreen = 0x00FF00; // 100 x 200
 inline constexpr std::uint32_t kBlue = 0x0000FF;  // the background
 
+// The saver under test: the one built here, or the one ORVEL_TEST_SAVER names
+// (an installed saver).
+std::string SaverBinary();
+
 class SaverFolder {
   public:
-    // `setKeys`: further lines of the [Set] section, such as "MouseMove=1".
-    explicit SaverFolder(const std::string& setKeys = "");
+    // `setKeys`: lines of the [Set] section, such as "MouseMove=1", ahead of
+    // the test defaults; `sections`: further sections at the end of the file.
+    explicit SaverFolder(const std::string& setKeys = "", const std::string& sections = "");
 
     std::string Exe() const { return folder / "Show.scr"; }
     const std::string& Folder() const { return FPath; }

@@ -4,9 +4,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "platform/number_text.h"
 #include "platform/sdl/x_error_trap.h"
 
 namespace orvel {
@@ -97,13 +97,7 @@ void SetScreenSaverRunning(bool running) {
 
 HWND LentScreenSaverWindow() {
     const char* text = std::getenv("XSCREENSAVER_WINDOW");
-    if (!text || !*text) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long id = std::strtoull(text, &end, 0);
-    // A window id is 29 bits at most; anything else is not a window.
-    if (errno != 0 || *end != '\0' || id == 0 || id > 0xFFFFFFFFull) return 0;
-    return static_cast<HWND>(id);
+    return text ? ParseWindowId(text).value_or(0) : 0;
 }
 
 } // namespace orvel

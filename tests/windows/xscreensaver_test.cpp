@@ -1,0 +1,210 @@
+// The saver started by the real screen-saver daemon and by its settings panel,
+// the way a user adds it: the daemon's show plays the music in the window it
+// lends; the panel's preview fills the panel's little window and stays silent.
+//
+// The daemon refuses to run as root, so a test run by root runs the daemon,
+// the panel and therefore the saver as the unprivileged user "nobody".
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "saver_process.h"
+
+namespace orvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One second of 8 kHz 16-bit mono silence.
+std::string SilentWav() {
+    const std::uint32_t samples = 8000, dataSize = samples * 2;
+    std::string wav = "RIFF____WAVEfmt ________________________data____";
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(4, 36 + dataSize, 4);
+    put(16, 16, 4);    // format chunk size
+    put(20, 1, 2);     // PCM
+    put(22, 1, 2);     // mono
+    put(24, 8000, 4);  // sample rate
+    put(28, 16000, 4); // byte rate
+    put(32, 2, 2);     // block align
+    put(34, 16, 2);    // bits per sample
+    put(40, dataSize, 4);
+    return wav + std::string(dataSize, '\0');
+}
+
+// The arguments of a running process started as `exe`, if there is one.
+struct Found {
+    pid_t pid = 0;
+    std::vector<std::string> args;
+};
+Found FindProcess(const std::string& exe) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');)
+            args.push_back(arg);
+        if (args.empty() || args[0] != exe) continue;
+        return {pid_t(std::stoi(name)), {args.begin() + 1, args.end()}};
+    }
+    return {};
+}
+
+class XScreenSaverTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.Ok()) << "no display server";
+        ASSERT_EQ(access("/usr/bin/xscreensaver", X_OK), 0)
+            << "the xscreensaver package is missing (scripts/setup.sh installs it)";
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody)
+                GTEST_SKIP() << "running as root and there is no user \"nobody\" to "
+                                "run the screen-saver daemon as";
+            FUid = nobody->pw_uid;
+            FGid = nobody->pw_gid;
+        }
+        WriteFile(saver.Folder() + "/tune.wav", SilentWav());
+        std::ofstream(saver.Folder() + "/Show.002", std::ios::app)
+            << saver.Folder() << "/tune.wav=1\n";
+        fs::create_directory(Home());
+        // The daemon's settings: only this saver, chosen, nothing in the way of
+        // starting it at once.
+        WriteFile(Home() + "/.xscreensaver", "mode: one\nselected: 0\ntimeout: 0:30:00\n"
+                                             "lock: False\nsplash: False\nfade: False\n"
+                                             "programs: \"Orvel test\" " +
+                                                 saver.Exe() + " --root \\n\n");
+        // Everything the user reads and writes is theirs; the folder of a root
+        // test is not readable by others until then.
+        if (FUid) {
+            for (const auto& entry : fs::recursive_directory_iterator(saver.Folder()))
+                lchown(entry.path().c_str(), *FUid, *FGid);
+            lchown(saver.Folder().c_str(), *FUid, *FGid);
+        }
+        chmod(saver.Folder().c_str(), 0755);
+    }
+
+    void TearDown() override {
+        for (pid_t pid : FStarted) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        // A saver the daemon or panel left behind.
+        for (Found left; (left = FindProcess(saver.Exe())).pid != 0;) {
+            kill(left.pid, SIGKILL);
+            WaitUntil([&] { return kill(left.pid, 0) != 0; }, 2000);
+        }
+        if (HasFailure()) {
+            std::ifstream log(saver.Folder() + "/clients.log");
+            std::stringstream text;
+            text << log.rdbuf();
+            std::cerr << "-- daemon and panel output:\n" << text.str();
+        }
+    }
+
+    std::string Home() const { return saver.Folder() + "/home"; }
+    std::string Audio() const { return saver.Folder() + "/audio.raw"; }
+
+    // Starts a client of the daemon as the test's user, its output in clients.log.
+    pid_t Start(const std::vector<std::string>& command) {
+        std::vector<std::string> env{
+            "PATH=/usr/bin:/bin",   "HOME=" + Home(),
+            "DISPLAY=" + x.Name(),  "ORVEL_REGISTRY=" + saver.Folder() + "/registry.reg",
+            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + Audio()};
+        std::vector<char*> argv, envp;
+        std::vector<std::string> args = command;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const std::string log = saver.Folder() + "/clients.log";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            if (FUid && (setgroups(0, nullptr) != 0 || setgid(*FGid) != 0 || setuid(*FUid) != 0))
+                _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        if (pid > 0) FStarted.insert(FStarted.begin(), pid);
+        return pid;
+    }
+
+    XDisplay x{800, 600};
+    SaverFolder saver{"PlayMusic=1\nLoopMusic=1", "[Music]\n"};
+    std::optional<uid_t> FUid;
+    std::optional<gid_t> FGid;
+    std::vector<pid_t> FStarted; // newest first
+};
+
+TEST_F(XScreenSaverTest, TheDaemonsShowPlaysMusicInTheWindowItLends) {
+    ASSERT_GT(Start({"/usr/bin/xscreensaver", "-no-splash"}), 0);
+    // The daemon answers commands once it is up.
+    ASSERT_TRUE(WaitUntil([&] {
+        const pid_t command = Start({"/usr/bin/xscreensaver-command", "-activate"});
+        int status = 0;
+        waitpid(command, &status, 0);
+        FStarted.erase(FStarted.begin());
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }));
+
+    Found show;
+    ASSERT_TRUE(WaitUntil([&] { return (show = FindProcess(saver.Exe())).pid != 0; }, 20000));
+    EXPECT_EQ(show.args, std::vector<std::string>{"--root"});
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixel(x.Root(), 400, 300) == kRed; }, 20000))
+        << "the show's first picture in the daemon's window";
+    // The saver opens the sound output only for its music.
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(Audio()); })) << "the show's music";
+}
+
+TEST_F(XScreenSaverTest, ThePanelsPreviewFillsItsWindowWithoutMusic) {
+    ASSERT_GT(Start({"/usr/bin/xscreensaver-settings"}), 0);
+
+    Found preview;
+    ASSERT_TRUE(WaitUntil([&] { return (preview = FindProcess(saver.Exe())).pid != 0; }, 20000));
+    ASSERT_EQ(preview.args.size(), 3u);
+    EXPECT_EQ(preview.args[1], "--window-id");
+    const Window host = std::stoul(preview.args[2], nullptr, 16);
+    const std::vector<int> area = x.Geometry(host);
+    ASSERT_EQ(area.size(), 4u);
+    const int width = area[2], height = area[3];
+
+    ASSERT_TRUE(WaitUntil([&] { return !x.Children(host).empty(); })) << "no preview window";
+    EXPECT_EQ(x.Geometry(x.Children(host).front()), (std::vector<int>{0, 0, width, height}));
+    // Composed for the panel's window: a picture in the middle, the background
+    // colour at a corner.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::uint32_t centre = x.Pixel(host, width / 2, height / 2);
+        return (centre == kRed || centre == kGreen) && x.Pixel(host, 1, 1) == kBlue;
+    })) << width
+        << "x" << height;
+    // The show would have started its music by now.
+    usleep(1500 * 1000);
+    EXPECT_FALSE(fs::exists(Audio())) << "music played";
+    EXPECT_TRUE(FindProcess(saver.Exe()).pid == preview.pid);
+}
+
+} // namespace
+} // namespace orvel::test
