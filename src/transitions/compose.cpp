@@ -1,6 +1,7 @@
 // Loading a picture file into the component and composing it for display:
 // flattening, fitting, random placement, caption and border.
 #include "transitions/orvelscreen.h"
+#include "transitions/prepare_picture.h"
 
 #include "platform/gif_image.h"
 #include "platform/jpeg_image.h"
@@ -20,55 +21,36 @@ bool isJpeg(const std::string& ext) {
     return ext == ".JPG" || ext == ".JPEG";
 }
 
-} // namespace
-
-void TCustomOrvelscreen::LoadPictureFile(const std::string& FileName) {
-    // A picture that cannot be loaded or composed is passed over silently;
-    // Picture keeps what the last completed step left.
-    try {
-        const std::string ext = PictureFormats::extensionOf(FileName);
-        if (LoadByExtension(FileName, ext) != LoadError::None) return;
-        if (!ComposeOnLoad) return;
-        FlattenPicture(ext);
-        if (FitPicture) FitToControl(EnlargePicture);
-        PlaceRandomly();
-        CompositeCaption();
-        KeepLastPicture();
-        FramePicture();
-    } catch (...) {
-    }
-}
-
-LoadError TCustomOrvelscreen::LoadByExtension(const std::string& FileName, const std::string& ext) {
-    auto viaDecoder = [&](DecodedImage&& image) {
+DecodeResult decodeByExtension(const std::string& FileName, const std::string& ext) {
+    auto viaDecoder = [&](DecodedImage&& image) -> DecodeResult {
         const LoadError error = image.loadFromFile(FileName);
-        if (error != LoadError::None) return error;
+        if (error != LoadError::None) return {nullptr, error};
         Bitmap decoded;
         image.assignTo(decoded);
-        FPicture->setBitmap(std::move(decoded));
-        return LoadError::None;
+        return {std::make_unique<BitmapGraphic>(std::move(decoded)), LoadError::None};
     };
     if (isJpeg(ext)) return viaDecoder(TJPEGImage());
     if (ext == ".GIF") return viaDecoder(TGIFImage());
-    return FPicture->loadFromFile(FileName);
+    TPicture picture;
+    const LoadError error = picture.loadFromFile(FileName);
+    return {error == LoadError::None ? picture.takeGraphic() : nullptr, error};
 }
 
-void TCustomOrvelscreen::TakePicture(Bitmap b) {
-    FPicture->setBitmap(std::move(b));
+// JPEG, GIF and BMP arrive as plain bitmaps; everything else is drawn onto the
+// background colour, so transparent parts show it. Empty when nothing changes.
+std::unique_ptr<Graphic> flattened(const Graphic& g, const std::string& ext, TColor color) {
+    if (isJpeg(ext) || ext == ".GIF" || ext == ".BMP") return nullptr;
+    Bitmap flat(g.width(), g.height(), color);
+    g.drawOnto(flat, 0, 0);
+    return std::make_unique<BitmapGraphic>(std::move(flat));
 }
 
-void TCustomOrvelscreen::FlattenPicture(const std::string& ext) {
-    if (isJpeg(ext) || ext == ".GIF" || ext == ".BMP" || !FPicture->hasGraphic()) return;
-    Bitmap flat(FPicture->width(), FPicture->height(), Color());
-    FPicture->graphic()->drawOnto(flat, 0, 0);
-    TakePicture(std::move(flat));
-}
-
-void TCustomOrvelscreen::FitToControl(bool Enlarge) {
-    const int pw = FPicture->width(), ph = FPicture->height();
-    const int Wc = Width(), Hc = Height();
-    if (!FPicture->hasGraphic() || pw <= 0 || ph <= 0 || Wc <= 0 || Hc <= 0) return;
-    if (!Enlarge && pw <= Wc && ph <= Hc) return;
+// The picture scaled to fit the control, touching two opposite sides; empty
+// when it keeps its size.
+std::unique_ptr<Graphic> fitted(const Graphic& g, int Wc, int Hc, bool Enlarge, TColor color) {
+    const int pw = g.width(), ph = g.height();
+    if (pw <= 0 || ph <= 0 || Wc <= 0 || Hc <= 0) return nullptr;
+    if (!Enlarge && pw <= Wc && ph <= Hc) return nullptr;
     int nw, nh;
     if (double(pw) / Wc > double(ph) / Hc) {
         const double ratio = double(pw) / Wc;
@@ -80,10 +62,100 @@ void TCustomOrvelscreen::FitToControl(bool Enlarge) {
         nw = int(std::trunc(pw / ratio));
     }
     // An opaque picture covers every pixel it is scaled into: skip the fill.
-    const Graphic& g = *FPicture->graphic();
-    Bitmap fitted = g.transparent() ? Bitmap(nw, nh, Color()) : Bitmap::uninitialized(nw, nh);
-    g.stretchOnto(fitted, fitted.bounds());
-    TakePicture(std::move(fitted));
+    Bitmap fit = g.transparent() ? Bitmap(nw, nh, color) : Bitmap::uninitialized(nw, nh);
+    g.stretchOnto(fit, fit.bounds());
+    return std::make_unique<BitmapGraphic>(std::move(fit));
+}
+
+} // namespace
+
+PreparedPicture PreparePicture(const PictureRequest& request) {
+    PreparedPicture out;
+    try {
+        const std::string ext = PictureFormats::extensionOf(request.fileName);
+        DecodeResult decoded = decodeByExtension(request.fileName, ext);
+        out.error = decoded.error;
+        if (decoded.error != LoadError::None || !decoded.graphic) {
+            if (out.error == LoadError::None) out.error = LoadError::Corrupt;
+            return out;
+        }
+        out.graphic = std::move(decoded.graphic);
+        if (!request.compose) return out;
+        auto replace = [&out](std::unique_ptr<Graphic> g) {
+            if (!g) return;
+            out.graphic = std::move(g);
+            ++out.replacingSteps;
+        };
+        replace(flattened(*out.graphic, ext, request.color));
+        if (request.fit)
+            replace(fitted(*out.graphic, request.width, request.height, request.enlarge,
+                           request.color));
+    } catch (...) {
+        // Lack of memory for a step: nothing is handed over.
+        out.graphic.reset();
+        out.error = LoadError::TooLarge;
+    }
+    return out;
+}
+
+PictureRequest TCustomOrvelscreen::PictureRequestFor(const std::string& FileName) const {
+    PictureRequest request;
+    request.fileName = FileName;
+    request.color = Color();
+    request.width = Width();
+    request.height = Height();
+    request.compose = ComposeOnLoad;
+    // A control that sizes itself to its picture fits every picture already.
+    request.fit = FitPicture && !(FAutoSize && Align() == TAlign::alNone);
+    request.enlarge = EnlargePicture;
+    return request;
+}
+
+void TCustomOrvelscreen::LoadPictureFile(const std::string& FileName) {
+    try {
+        TakePreparedPicture(PreparePicture(PictureRequestFor(FileName)));
+    } catch (...) {
+        // Never fails toward the caller.
+    }
+}
+
+void TCustomOrvelscreen::TakePreparedPicture(PreparedPicture prepared) {
+    // A picture that cannot be loaded or composed is passed over silently;
+    // Picture keeps what the last completed step left.
+    try {
+        if (prepared.error != LoadError::None || !prepared.graphic) return;
+        FPicture->setGraphic(std::move(prepared.graphic));
+        for (int i = 0; i < prepared.replacingSteps; ++i)
+            FPicture->changed();
+        if (!ComposeOnLoad) return;
+        PlaceRandomly();
+        CompositeCaption();
+        KeepLastPicture();
+        FramePicture();
+    } catch (...) {
+    }
+}
+
+LoadError TCustomOrvelscreen::LoadByExtension(const std::string& FileName, const std::string& ext) {
+    DecodeResult decoded = decodeByExtension(FileName, ext);
+    if (decoded.error == LoadError::None && decoded.graphic)
+        FPicture->setGraphic(std::move(decoded.graphic));
+    return decoded.error;
+}
+
+void TCustomOrvelscreen::TakePicture(Bitmap b) {
+    FPicture->setBitmap(std::move(b));
+}
+
+void TCustomOrvelscreen::FlattenPicture(const std::string& ext) {
+    if (!FPicture->hasGraphic()) return;
+    if (auto g = flattened(*FPicture->graphic(), ext, Color())) FPicture->setGraphic(std::move(g));
+}
+
+void TCustomOrvelscreen::FitToControl(bool Enlarge) {
+    if (!FPicture->hasGraphic()) return;
+    if (auto g = fitted(*FPicture->graphic(), Width(), Height(), Enlarge, Color()))
+        FPicture->setGraphic(std::move(g));
 }
 
 void TCustomOrvelscreen::PlaceRandomly() {

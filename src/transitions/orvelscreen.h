@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "platform/rect.h"
 #include "platform/text.h"
+#include "transitions/prepare_picture.h"
 
 #include <atomic>
 #include <cstdint>
@@ -135,6 +136,10 @@ class TCustomOrvelscreen : public TGraphicControl {
 
     // ---- loading and composition ----
     void LoadPictureFile(const std::string& FileName);
+    // LoadPictureFile in two halves: what PreparePicture needs of the
+    // component, and the composing that follows on the main thread.
+    PictureRequest PictureRequestFor(const std::string& FileName) const;
+    void TakePreparedPicture(PreparedPicture prepared);
     // Decodes FileName into Picture by ext (upper case, dot included).
     LoadError LoadByExtension(const std::string& FileName, const std::string& ext);
     void FlattenPicture(const std::string& ext);

@@ -1,0 +1,38 @@
+#pragma once
+// The part of loading a picture that needs nothing but the file and a few
+// settings of the component: decoding, flattening and fitting. It draws no
+// random number, renders no text and reads nothing of the picture before, so
+// it may run on any thread; the component composes the rest (placement,
+// caption, border) on the main thread.
+
+#include "platform/graphic.h"
+#include "platform/picture.h"
+
+#include <memory>
+#include <string>
+
+namespace orvel {
+
+// What the component passes to the preparation, read on the main thread.
+struct PictureRequest {
+    std::string fileName;
+    TColor color = 0; // fills what a flattened or fitted picture leaves uncovered
+    int width = 0;    // the control's size, the fitting's bounds
+    int height = 0;
+    bool compose = true; // false: decoded only
+    bool fit = false;
+    bool enlarge = false;
+};
+
+struct PreparedPicture {
+    std::unique_ptr<Graphic> graphic; // none when error is set
+    LoadError error = LoadError::None;
+    // Composing steps that replaced the decoded picture (flattening, fitting):
+    // the component notifies a change for each, as if it had done them itself.
+    int replacingSteps = 0;
+};
+
+// Any thread. Never throws for bad input; a lack of memory is an error too.
+PreparedPicture PreparePicture(const PictureRequest& request);
+
+} // namespace orvel
