@@ -17,8 +17,8 @@ packages=(
   fluid-soundfont-gm
   # MP3 decoding inside our decoder library; mpg123 and lame are test peers
   libmpg123-dev mpg123 lame
-  # the example saver's music generator
-  python3
+  # the example saver's music generator, and its photographs
+  python3 plasma-workspace-wallpapers
   # settings dialog
   libfltk1.3-dev
   # JSON output of the tools
