@@ -43,6 +43,8 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
         ApplySettings();
         FPreview = preview;
         FDisplay->FitPicture = true;
+        // A backwards transition still brings the chosen picture.
+        FDisplay->ReverseEndsOnPicture = true;
         if (FPreview) FDisplay->PreviewMode = true;
         FDisplay->OnComplete = [this](TCustomOrvelscreen*) { TransitionComplete(); };
         FCurrentFile.clear();

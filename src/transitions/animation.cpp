@@ -2,6 +2,7 @@
 // worker or by a foreground loop, progress writes, manual driving and stop.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/event_loop.h"
 #include "platform/raster.h"
@@ -59,6 +60,9 @@ void TCustomOrvelscreen::PrepareTransition() {
 
     FIncomingBitmap = std::make_unique<Bitmap>(w, h);
     FPicture->graphic()->drawOnto(*FIncomingBitmap, 0, 0);
+    // The frames of progress p then show the shown picture where a forward
+    // transition would show Picture, and the last one (0) is Picture.
+    if (FReverse && ReverseEndsOnPicture) std::swap(FSnapshotBitmap, FIncomingBitmap);
 
     SetProgress(FReverse ? 100 : 0);
 }

@@ -166,6 +166,11 @@ void TCustomOrvelscreen::DrawFrame() {
         // reaches the screen.
         draw(screen, 0, 0, picture);
         D = full;
+    } else if (e.p == 0 && FReverse && ReverseEndsOnPicture) {
+        // Run backwards onto the picture, the last frame is exactly that
+        // picture (here the snapshot), as a forward one ends on its own.
+        draw(screen, 0, 0, *FSnapshotBitmap);
+        D = full;
     } else if (!laid) {
         draw(screen, 0, 0, background);
     }

@@ -112,6 +112,12 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::int32_t CaptionY = 0;
     bool RandomPlacement = false;
 
+    // With Reverse, run the style backwards from what is shown to Picture: the
+    // shown picture leaves through the style's shape, from 100 down to 0,
+    // uncovering Picture beneath it. Off, a reverse transition ends on what was
+    // shown before it, as other callers expect; the slideshow switches it on.
+    bool ReverseEndsOnPicture = false;
+
     // ---- display ----
     void ClearImage();
     void ApplyAutoSize();

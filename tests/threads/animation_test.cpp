@@ -162,6 +162,42 @@ TEST_P(Transition, IdleWritesChangeNothingVisible) {
 INSTANTIATE_TEST_SUITE_P(Pacing, Transition, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Worker" : "Foreground"; });
 
+// What the viewer sees once a reverse transition has ended: what was shown
+// before it, or, where the caller asks for it (the slideshow), the new picture.
+TEST(TransitionForeground, ReverseEndsOnTheShownPictureOrOnTheNewOne) {
+    const TColor kOld = rgb(200, 40, 0), kNew = rgb(0, 90, 250);
+    // A few styles of each family: custom, rectangle copies, rounded fronts,
+    // combs, ragged edges, wedges, cross-fade, swings, sparkles, dissolve.
+    const int styles[] = {0,   1,   29,  57,  58,  85,  60,  99,  65,
+                          109, 110, 117, 118, 119, 122, 123, 126, 127};
+    for (bool endsOnPicture : {false, true})
+        for (int style : styles) {
+            HeadlessHost host{8, 6};
+            TOrvelscreen screen{&host};
+            screen.SetThreaded(false);
+            screen.SetStep(10);
+            screen.SetDelay(0);
+            screen.ReverseEndsOnPicture = endsOnPicture;
+            screen.Picture().setBitmap(Bitmap(8, 6, kOld));
+            screen.StartTransition();
+            host.Update();
+            screen.Picture().setBitmap(Bitmap(8, 6, kNew));
+            screen.SetStyle(TShowStyle(style));
+            screen.SetReverse(true);
+            std::vector<int> progress;
+            screen.OnProgress = [&](TCustomOrvelscreen*) { progress.push_back(screen.Progress()); };
+            screen.StartTransition();
+            host.Update();
+            // Two rectangle styles keep slivers of the picture at progress 0
+            // (29, 57); ending on the picture, nothing of the old one stays.
+            if (endsOnPicture || (style != 29 && style != 57)) {
+                EXPECT_EQ(host.Surface(), Bitmap(8, 6, endsOnPicture ? kNew : kOld))
+                    << "style " << style << ", ends on picture " << endsOnPicture;
+            }
+            EXPECT_EQ(progress.back(), 0) << "style " << style; // run from 100 down to 0
+        }
+}
+
 TEST(TransitionForeground, OtherCodeRunsBetweenFramesAndCannotRestart) {
     HeadlessHost host{16, 12};
     TOrvelscreen screen{&host};

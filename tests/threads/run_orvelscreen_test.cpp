@@ -144,6 +144,7 @@ TEST_F(Slideshow, AppliesSettingsOnCreation) {
     EXPECT_TRUE(d.EnlargePicture);
     EXPECT_TRUE(d.FitPicture);
     EXPECT_TRUE(d.PreviewMode);
+    EXPECT_TRUE(d.ReverseEndsOnPicture); // a backwards transition still brings the picture
     EXPECT_TRUE(d.Center());
     EXPECT_FALSE(d.AutoSize());
     EXPECT_EQ(d.Align(), TAlign::alClient);

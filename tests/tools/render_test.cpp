@@ -124,6 +124,31 @@ TEST_F(Render, SequenceWritesOneFilePerStep) {
     }
 }
 
+TEST_F(Render, ReverseShowStartsOnTheSnapshotAndEndsOnThePicture) {
+    const Bitmap from = WritePpm("from.ppm", 20, 10, 3), to = WritePpm("to.ppm", 20, 10, 11);
+    for (const char* style : {"0", "57", "101", "118"}) {
+        SCOPED_TRACE(style);
+        fs::remove_all(Path("seq"));
+        fs::create_directory(Path("seq"));
+        const RenderRun run =
+            Run({"sequence", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--style", style,
+                 "--step", "10", "--reverse-show", "--out", Path("seq/f.ppm")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto count =
+            std::distance(fs::directory_iterator(Path("seq")), fs::directory_iterator());
+        char last[32];
+        std::snprintf(last, sizeof last, "seq/f-%03d.ppm", int(count) - 1);
+        if (count > 1) {
+            EXPECT_TRUE(ReadPpm("seq/f-000.ppm") == from);
+        }
+        EXPECT_TRUE(ReadPpm(last) == to);
+    }
+    EXPECT_EQ(Run({"sequence", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--style", "1",
+                   "--reverse", "--reverse-show", "--out", Path("seq/f.ppm")})
+                  .status,
+              2);
+}
+
 TEST_F(Render, SheetHoldsAllStylesInLabelledCells) {
     WritePpm("from.ppm", 40, 20, 3);
     WritePpm("to.ppm", 40, 20, 11);

@@ -6,7 +6,7 @@
 //   orvel-render sheet --from SNAPSHOT --to PICTURE --progress P [--step N]
 //                      [--seed K] [--columns C] [--cell WIDTH] --out FILE
 //   orvel-render sequence --from SNAPSHOT --to PICTURE --style S [--step N]
-//                      [--seed K] [--reverse] --out FILE
+//                      [--seed K] [--reverse | --reverse-show] --out FILE
 //
 // SNAPSHOT and PICTURE are pictures of the same size (.ppm, .png and the other
 // formats of the back end); FILE is written as .ppm or .png by its extension.
@@ -14,6 +14,10 @@
 // sheet reseeds before every style, a sequence once before its first frame.
 // A sequence writes FILE's name with -000, -001, ... before the extension,
 // one file per frame as the animation steps from 0 to 100 (or back).
+// --reverse runs the style back from 100 to 0 and ends on SNAPSHOT, as the
+// component's Reverse does; --reverse-show runs it back as the slideshow does:
+// SNAPSHOT leaves through the style's shape, uncovering PICTURE, and the
+// sequence ends on PICTURE.
 // Bad input gets exit status 2 and a one-line message.
 #include <charconv>
 #include <cstdio>
@@ -43,7 +47,7 @@ class Options {
     Options(int argc, char** argv, const std::vector<std::string>& flags) {
         for (int i = 2; i < argc; ++i) {
             const std::string name = argv[i];
-            if (name == "--reverse") {
+            if (name == "--reverse" || name == "--reverse-show") {
                 values_[name] = "1";
                 continue;
             }
@@ -95,8 +99,11 @@ struct Transition {
     TFrameStage stage;
     std::uint32_t seed;
 
-    explicit Transition(const Options& o)
-        : snapshot(Read(o.Text("--from"))), picture(Read(o.Text("--to"))),
+    // `swapped` stages PICTURE as the snapshot and SNAPSHOT as the incoming
+    // picture, as a slideshow's reverse transition holds them.
+    explicit Transition(const Options& o, bool swapped = false)
+        : snapshot(Read(o.Text(swapped ? "--to" : "--from"))),
+          picture(Read(o.Text(swapped ? "--from" : "--to"))),
           seed(std::uint32_t(o.Number("--seed", 0, 4294967295LL, 1))) {
         if (snapshot.width() != picture.width() || snapshot.height() != picture.height())
             throw BadInput{"the pictures differ in size: " + std::to_string(snapshot.width()) +
@@ -148,10 +155,13 @@ std::string Numbered(const std::string& path, int n) {
 
 void Sequence(const Options& o) {
     const int style = int(o.Number("--style", 0, kLastStyle));
-    const bool reverse = o.Has("--reverse");
+    const bool show = o.Has("--reverse-show");
+    const bool reverse = show || o.Has("--reverse");
+    if (show && o.Has("--reverse")) throw BadInput{"choose --reverse or --reverse-show"};
     const std::string out = o.Text("--out");
-    Transition t(o);
+    Transition t(o, show);
     t.stage.SetReverse(reverse);
+    t.stage.ReverseEndsOnPicture = show;
     orvel::SetRandSeed(t.seed);
     // The start, then one frame per step until the end, as the animation steps.
     const int step = t.stage.Step(), end = reverse ? 0 : 100;
