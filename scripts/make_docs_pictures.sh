@@ -64,17 +64,21 @@ done
 unset DISPLAY
 
 # The animation: two photographs at 480x300 and, back and forth between
-# them, an iris, a fan of wedges, a ragged edge, sparkles, a rounded front
-# and a wedge, each frame as orvel-render steps it at the example's speed,
-# the finished picture held for a moment. Styles that change only part of
-# the frame keep the file small; an even number of them loops seamlessly.
+# them, an iris, a fan of wedges, the iris closing, sparkles, a wedge and a
+# rounded front closing, each frame as orvel-render steps it at the example's
+# speed, the finished picture held for a moment. "-" marks a transition run
+# backwards as the show runs one: the old picture leaves through the shape.
+# Styles that change only part of the frame keep the file small; an even
+# number of transitions loops seamlessly.
 convert -quiet "$(photo EveningGlow)" -resize 480x300 -strip "$work/a.png"
 convert -quiet "$(photo FallenLeaf)" -resize 480x300 -strip "$work/b.png"
 frames=()
 from=a to=b n=0
-for style in 84 116 101 124 69 110; do
+for style in 84 116 -84 124 110 -69; do
+  direction=()
+  [ "${style#-}" = "$style" ] || direction=(--reverse-show)
   build/orvel-render sequence --from "$work/$from.png" --to "$work/$to.png" \
-    --style "$style" --step 6 --out "$work/s$n.png" >/dev/null
+    --style "${style#-}" "${direction[@]}" --step 6 --out "$work/s$n.png" >/dev/null
   steps=("$work"/s$n-*.png)
   frames+=(-delay 4 "${steps[@]:0:${#steps[@]}-1}" -delay 120 "${steps[-1]}")
   tmp=$from from=$to to=$tmp n=$((n + 1))
