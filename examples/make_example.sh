@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Lays out the example saver in the folder given as the only argument:
+# Lays out the example saver in the folder given as the first argument (the
+# second, when given, is the folder it will be installed in, which its settings
+# name):
 #   Example.002          settings: a picture folder, single pictures, a caption
 #   photos/              photographs as JPEG, landscape and portrait
 #   *.png                single PNG entries (a folder entry only takes JPEG, GIF, BMP)
@@ -14,11 +16,12 @@
 # ORVEL_WALLPAPERS names another folder laid out like /usr/share/wallpapers.
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 OUTPUT-FOLDER" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 OUTPUT-FOLDER [INSTALLED-FOLDER]" >&2
   exit 2
 fi
 out=$1
+installed=${2:-}
 wallpapers=${ORVEL_WALLPAPERS:-/usr/share/wallpapers}
 mkdir -p "$out"
 command -v convert >/dev/null || { echo "make_example.sh: ImageMagick's convert is missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -28,7 +31,7 @@ command -v convert >/dev/null || { echo "make_example.sh: ImageMagick's convert 
 # relative entry would be taken against the current folder, not the saver's.
 # Single files are found beside the saver. "**" stands for "=" in a key.
 entries=()
-folderEntry() { local folder; folder=$(cd "$out" && pwd)/$1/; entries+=("${folder//=/**}"); }
+folderEntry() { local folder; folder=${installed:-$(cd "$out" && pwd)}/$1/; entries+=("${folder//=/**}"); }
 
 # photo FILE WALLPAPER [LEFT]
 # Lays out the 2560x1600 photograph of one wallpaper as FILE, whose name

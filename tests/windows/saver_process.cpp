@@ -1,5 +1,6 @@
 #include "saver_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,6 +45,26 @@ std::string SolidBmp(int width, int height, std::uint32_t rgb) {
 
 } // namespace
 
+// One second of 8 kHz 16-bit mono silence.
+std::string SilentWav() {
+    const std::uint32_t samples = 8000, dataSize = samples * 2;
+    std::string wav = "RIFF____WAVEfmt ________________________data____";
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(4, 36 + dataSize, 4);
+    put(16, 16, 4);    // format chunk size
+    put(20, 1, 2);     // PCM
+    put(22, 1, 2);     // mono
+    put(24, 8000, 4);  // sample rate
+    put(28, 16000, 4); // byte rate
+    put(32, 2, 2);     // block align
+    put(34, 16, 2);    // bits per sample
+    put(40, dataSize, 4);
+    return wav + std::string(dataSize, '\0');
+}
+
 std::string SaverBinary() {
     const char* installed = std::getenv("ORVEL_TEST_SAVER");
     return installed && *installed ? installed : ORVEL_SAVER;
@@ -76,7 +97,7 @@ void SaverFolder::SetPasswordAnswer(bool accept) {
 
 SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
                            const std::vector<std::string>& args,
-                           const std::vector<std::string>& extraEnv) {
+                           const std::vector<std::string>& extraEnv, const std::string& errorLog) {
     std::vector<std::string> env;
     // Under the leak checker, what the desktop libraries keep until the end is
     // not the saver's leak.
@@ -105,7 +126,13 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
         envp.push_back(e.data());
     argp.push_back(nullptr);
     envp.push_back(nullptr);
-    if (posix_spawn(&FPid, argp[0], nullptr, nullptr, argp.data(), envp.data()) != 0) FPid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorLog.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&FPid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) FPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 SaverProcess::~SaverProcess() {

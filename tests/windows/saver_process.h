@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kRed = 0xFF0000;   // 200 x 100
 inline constexpr std::uint32_t kGreen = 0x00FF00; // 100 x 200
 inline constexpr std::uint32_t kBlue = 0x0000FF;  // the background
 
+// One second of silence as a WAV file's bytes, for a music list.
+std::string SilentWav();
+
 // The saver under test: the one built here, or the one ORVEL_TEST_SAVER names
 // (an installed saver).
 std::string SaverBinary();
@@ -44,10 +47,11 @@ class SaverFolder {
 
 class SaverProcess {
   public:
-    // Starts the saver on `display`; `extraEnv` entries are NAME=VALUE.
+    // Starts the saver on `display`; `extraEnv` entries are NAME=VALUE;
+    // standard error goes to `errorLog` when one is named.
     SaverProcess(const XDisplay& display, const SaverFolder& saver,
                  const std::vector<std::string>& args,
-                 const std::vector<std::string>& extraEnv = {});
+                 const std::vector<std::string>& extraEnv = {}, const std::string& errorLog = "");
     ~SaverProcess(); // kills a saver still running
 
     bool Started() const { return FPid > 0; }

@@ -3,6 +3,11 @@
 // the foreground back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "saver_process.h"
 
@@ -193,6 +198,22 @@ TEST_F(ShowTest, DrawsIntoTheWindowAScreenSaverDaemonLends) {
     EXPECT_TRUE(WaitUntil([&] { return x.Pixel(lent, 160, 120) == kRed; })) << "repainted";
     show.Signal(SIGTERM);
     EXPECT_EQ(show.WaitExit(), 0);
+}
+
+TEST_F(ShowTest, MusicWithoutASoundDeviceIsSilentAndQuiet) {
+    // The machine's own sound output decides: no device, no server, no errors.
+    unsetenv("SDL_AUDIODRIVER");
+    SaverFolder saver("PlayMusic=1\nLoopMusic=1", "[Music]\ntune.wav=1\n");
+    WriteFile(saver.Folder() + "/tune.wav", SilentWav());
+    const std::string errors = saver.Folder() + "/errors.log";
+    SaverProcess show(x, saver, {"/s"}, {}, errors);
+    ASSERT_TRUE(WaitUntil([&] { return Centre() == kRed; }));
+    usleep(500 * 1000);
+    show.Signal(SIGTERM);
+    EXPECT_EQ(show.WaitExit(), 0);
+    std::ifstream in(errors);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, "");
 }
 
 } // namespace

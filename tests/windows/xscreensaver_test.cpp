@@ -26,26 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One second of 8 kHz 16-bit mono silence.
-std::string SilentWav() {
-    const std::uint32_t samples = 8000, dataSize = samples * 2;
-    std::string wav = "RIFF____WAVEfmt ________________________data____";
-    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    put(4, 36 + dataSize, 4);
-    put(16, 16, 4);    // format chunk size
-    put(20, 1, 2);     // PCM
-    put(22, 1, 2);     // mono
-    put(24, 8000, 4);  // sample rate
-    put(28, 16000, 4); // byte rate
-    put(32, 2, 2);     // block align
-    put(34, 16, 2);    // bits per sample
-    put(40, dataSize, 4);
-    return wav + std::string(dataSize, '\0');
-}
-
 // The arguments of a running process started as `exe`, if there is one.
 struct Found {
     pid_t pid = 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/sdl/input_translation.h"
+#include "platform/sdl/sound_device.h"
 
 namespace orvel {
 namespace {
@@ -56,6 +57,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
     // lent by other programs, whose visual may not take a GL context, and the
     // server has each frame when the update returns.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Decided before any thread starts, for the music players that open audio later.
+    SilenceAudioWithoutDevice();
     const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake < 0) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
