@@ -1,5 +1,6 @@
 #include "music/music_playlist.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "music/mpeg_player.h"
@@ -51,7 +52,21 @@ void StartBackgroundMusic() {
     if (!SaverSetting.PlayMusic || SaverSetting.Music.empty()) return;
     StopMusic();
     SetMusicList(SaverSetting.Music, SaverSetting.RandomMusic, SaverSetting.LoopMusic);
+    PrepareMidi();
     PlayMusicFile("");
+}
+
+void PrepareMidi() {
+    const auto& files = *MusicSet.Files;
+    if (std::none_of(files.begin(), files.end(),
+                     [](const std::string& f) { return UpperExtension(f) == ".MID"; }))
+        return;
+    try {
+        auto& mci = Players().Mci;
+        if (!mci) CreateMciPlayer();
+        if (mci) mci->PrepareMidi();
+    } catch (...) {
+    }
 }
 
 void SetMusicList(const TextList& source, bool random, bool loop) {
@@ -156,7 +171,9 @@ void CreateMciPlayer() {
     auto& players = Players();
     if (!players.MakeMci) return;
     players.Mci = players.MakeMci();
-    if (players.Mci) players.Mci->OnNotify = HandleMciNotify;
+    if (!players.Mci) return;
+    players.Mci->OnOpen = HandleMciOpen;
+    players.Mci->OnNotify = HandleMciNotify;
 }
 
 void PlayMci(const std::string& name) {
@@ -166,7 +183,16 @@ void PlayMci(const std::string& name) {
         if (!mci) return;
         mci->Close();
         mci->FileName = name;
-        if (mci->Open()) mci->Play();
+        mci->Open(); // HandleMciOpen starts it
+    } catch (...) {
+    }
+}
+
+// A file that could not open ends the music, as it brings no notification.
+void HandleMciOpen(TMediaPlayer& sender, bool opened) {
+    if (!opened) return;
+    try {
+        sender.Play();
     } catch (...) {
     }
 }
@@ -175,7 +201,8 @@ void StopMci() {
     auto& mci = Players().Mci;
     if (!mci) return;
     try {
-        if (mci->IsPlaying()) {
+        // A track still opening is closed too, so it never starts.
+        if (mci->IsPlaying() || mci->Opening()) {
             mci->Stop();
             mci->Close();
         }

@@ -3,7 +3,9 @@
 // operations that play the music list track by track, MP3 files through the
 // MPEG player and WAV and MIDI files through the platform's media player.
 // Every failure to start or stop a track is swallowed: a track that cannot
-// start ends the music. Main thread only.
+// start ends the music. Main thread only; the media player opens and closes
+// its files on a thread of its own and reports back through the loop, so a
+// large MIDI sound font never holds up the show.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +47,11 @@ void CreateMp3Player();
 void CreateMciPlayer();
 void HandleMp3End(TMPEGPlayer& sender);
 void HandleMciNotify(TMediaPlayer& sender);
+// The media player's open has ended: a file that opened starts playing.
+void HandleMciOpen(TMediaPlayer& sender, bool opened);
+// With a MIDI entry in the list, creates the media player and has it load
+// what MIDI needs while the first tracks play.
+void PrepareMidi();
 
 // The media player for WAV and MIDI files; the shell installs the platform's
 // before a show. Without one those tracks start nothing.

@@ -1,6 +1,6 @@
 #pragma once
-// Test and benchmark fixtures: a scratch folder, and MP3 files of a known
-// stereo tone encoded by the lame program at run time.
+// Test and benchmark fixtures: a scratch folder, a short MIDI tune, and MP3
+// files of a known stereo tone encoded by the lame program at run time.
 #include <unistd.h>
 
 #include <cmath>
@@ -64,17 +64,34 @@ inline void WriteToneWav(const std::string& path, double seconds, int rate = 441
     }
 }
 
-// Encodes a tone of `seconds` to an MP3 at a constant bit rate; false when
-// the encoder is missing or fails.
-inline bool MakeToneMp3(const TScratchFolder& folder, const std::string& name, double seconds,
-                        int kbps = 128) {
+// A one-track MIDI file of a single note, `ticks` (below 128) long at 96 ticks a quarter
+// and the default tempo (96 ticks: half a second).
+inline void WriteShortMidi(const std::string& path, uint8_t ticks = 0x30) {
+    const unsigned char track[] = {0x00, 0xC0, 0x00, 0x00, 0x90, 60,   100, ticks,
+                                   0x80, 60,   0x00, 0x00, 0xFF, 0x2F, 0x00};
+    const unsigned char header[] = {'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+                                    1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, sizeof(track)};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    out.write(reinterpret_cast<const char*>(track), sizeof(track));
+}
+
+// Encodes a tone of `seconds` to an MP3 with the lame program's `options`;
+// false when the encoder is missing or fails.
+inline bool MakeMp3(const TScratchFolder& folder, const std::string& name, double seconds,
+                    const std::string& options) {
     std::string wav = folder.File(name + ".wav");
     WriteToneWav(wav, seconds);
-    std::string command = "lame --quiet --cbr -b " + std::to_string(kbps) + " '" + wav + "' '" +
-                          folder.File(name) + "'";
+    std::string command = "lame --quiet " + options + " '" + wav + "' '" + folder.File(name) + "'";
     bool ok = std::system(command.c_str()) == 0;
     std::filesystem::remove(wav);
     return ok && std::filesystem::exists(folder.File(name));
+}
+
+// The tone at a constant bit rate.
+inline bool MakeToneMp3(const TScratchFolder& folder, const std::string& name, double seconds,
+                        int kbps = 128) {
+    return MakeMp3(folder, name, seconds, "--cbr -b " + std::to_string(kbps));
 }
 
 inline std::vector<int16_t> ReadSamples(const std::string& path) {

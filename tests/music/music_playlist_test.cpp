@@ -5,6 +5,7 @@
 #include "mpegdll/tone_mp3.h"
 #include "music/mpeg_player.h"
 #include "music/music_playlist.h"
+#include "platform/event_loop.h"
 #include "settings/saver_setting.h"
 #include "standin.h"
 
@@ -12,14 +13,22 @@ using namespace orvel;
 
 namespace {
 
-// A media player that plays nothing and records what it was asked to do.
+// A media player that plays nothing and records what it was asked to do. Its
+// opens end in a message posted to the loop, as the platform's do.
 class TFakeMediaPlayer : public TMediaPlayer {
   public:
-    bool Open() override {
-        FOpen = FileName;
-        return FileName.find("unopenable") == std::string::npos;
+    void Open() override {
+        FOpen.clear(), FPlaying = false;
+        const int generation = ++FGeneration;
+        const bool ok = FileName.find("unopenable") == std::string::npos;
+        EventLoop::Main().Post([this, generation, ok, name = FileName] {
+            if (generation != FGeneration) return; // closed or reopened since
+            FGeneration = 0;
+            if (ok) FOpen = name;
+            OnOpen(*this, ok);
+        });
     }
-    void Close() override { FOpen.clear(), FPlaying = false; }
+    void Close() override { FOpen.clear(), FPlaying = false, FGeneration = 0; }
     bool Play() override {
         FPlaying = !FOpen.empty();
         Starts += FPlaying;
@@ -27,6 +36,8 @@ class TFakeMediaPlayer : public TMediaPlayer {
     }
     void Stop() override { FPlaying = false; }
     bool IsPlaying() const override { return FPlaying; }
+    bool Opening() const override { return FGeneration != 0; }
+    void PrepareMidi() override { ++Prepared; }
     // The end of playback as the platform reports it.
     void Finish() {
         FPlaying = false;
@@ -34,10 +45,12 @@ class TFakeMediaPlayer : public TMediaPlayer {
     }
 
     int Starts = 0;
+    int Prepared = 0;
 
   private:
     std::string FOpen;
     bool FPlaying = false;
+    int FGeneration = 0; // of the open under way; 0: none
 };
 
 class MusicPlaylist : public testing::Test {
@@ -52,6 +65,7 @@ class MusicPlaylist : public testing::Test {
         SaverSetting = TSaverSetting{};
     }
     void TearDown() override {
+        EventLoop::Main().ProcessMessages(); // nothing pending outlives the players
         ReleaseMusicPlayers();
         SetMediaPlayerFactory(nullptr);
         MusicSet = TMyMusicSet{};
@@ -63,8 +77,10 @@ class MusicPlaylist : public testing::Test {
         return folder.File(name);
     }
 
-    // The file one of the players is playing now, or "" when none is.
+    // The file one of the players is playing now, or "" when none is, once
+    // the messages pending have been handled.
     std::string NowPlaying() const {
+        EventLoop::Main().ProcessMessages();
         if (Mp3Player() && Mp3Player()->Playing()) return Mp3Player()->StreamName();
         if (media && media->IsPlaying()) return media->FileName;
         return "";
@@ -72,6 +88,7 @@ class MusicPlaylist : public testing::Test {
 
     // Ends the playing track the way its player reports an end; returns what plays next.
     std::string EndTrack() {
+        EventLoop::Main().ProcessMessages();
         if (Mp3Player() && Mp3Player()->Playing()) {
             standin::Lib().End();
             Mp3Player()->TimerTick();
@@ -168,6 +185,7 @@ TEST_F(MusicPlaylist, ExtensionsMatchInAnyLetterCaseAndNothingElsePlays) {
         const std::string path = Track(c.name);
         StopMusic();
         PlayMusicFile(path);
+        EventLoop::Main().ProcessMessages(); // the media player's open ends in a message
         EXPECT_EQ(Mp3Player() && Mp3Player()->Playing(), c.mp3);
         EXPECT_EQ(media && media->IsPlaying(), c.media);
         EXPECT_EQ(EndTrack(), "") << "a named file replaces the playlist";
@@ -208,6 +226,25 @@ TEST_F(MusicPlaylist, AMediaFileThatCannotOpenEndsTheMusic) {
     Start({Track("unopenable.wav"), Track("b.wav")}, false, false);
     EXPECT_EQ(NowPlaying(), "");
     EXPECT_EQ(media->Starts, 0);
+}
+
+TEST_F(MusicPlaylist, ATrackStillOpeningWhenTheShowClosesNeverStarts) {
+    Start({Track("a.wav"), Track("b.mid")}, false, false);
+    ASSERT_TRUE(media->Opening());
+    ClearMusic();
+    StopMusic();
+    EXPECT_FALSE(media->Opening());
+    EXPECT_EQ(NowPlaying(), "");
+    EXPECT_EQ(media->Starts, 0);
+}
+
+TEST_F(MusicPlaylist, TheMidiLoadStartsWithTheListOnlyWhenItHoldsAMidiEntry) {
+    Start({Track("a.mp3"), Track("b.wav")}, false, false);
+    EXPECT_EQ(MciPlayer(), nullptr) << "no media player before its first track";
+    Start({Track("a.mp3"), Track("c.Mid")}, false, false);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->Prepared, 1);
+    EXPECT_EQ(NowPlaying(), folder.File("a.mp3")) << "the load does not hold up the first track";
 }
 
 } // namespace
