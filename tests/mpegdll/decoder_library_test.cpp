@@ -1,11 +1,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "mpegdll/mpeg_contract.h"
@@ -200,6 +202,76 @@ TEST_F(DecoderLibrary, FileDecodesLikeTheReferenceDecoder) {
     ExpectSameSound(PlayToPcm(), Reference());
     EXPECT_NEAR(Lib().GetCurrentPos(), 1500, 50);
     EXPECT_EQ(Lib().GetPlayerMode(), kModeStopped);
+}
+
+// A picture for a cover-art tag: a GIF header and a body of 40 KB, so the
+// tag in front of the first frame is large.
+void WriteCover(const std::string& path) {
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9',  'a',  1,    0,    1,    0,    0x80, 0,
+                                 0,   0,   0,   0,   0xff, 0xff, 0xff, 0x2c, 0,    0,    0,    0,
+                                 1,   0,   1,   0,   0,    2,    2,    0x44, 0x01, 0x00, 0x3b};
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(gif), sizeof(gif));
+    out << std::string(40000, '\0');
+}
+
+// How far apart two decodings of the same length are: the largest difference
+// and the number of samples that differ at all.
+struct TDifference {
+    int Largest = 0;
+    size_t Samples = 0;
+};
+TDifference Compare(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+    TDifference d;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int step = std::abs(int(a[i]) - int(b[i]));
+        d.Largest = std::max(d.Largest, step);
+        d.Samples += step != 0;
+    }
+    return d;
+}
+
+TEST_F(DecoderLibrary, FormatsDecodeLikeTheReferenceDecoder) {
+    WriteCover(folder->File("cover.gif"));
+    const struct {
+        const char* name;
+        std::string options;
+        int32_t rate;
+        int tolerance;
+    } cases[] = {
+        // Neither side resamples: both play the stream at its own 22.05 kHz
+        // (the rate and the sample count are checked). The library scans the
+        // whole file for its exact length and rewinds before playing; after
+        // that rewind the synthesis filter of a single-channel stream starts
+        // from another point of its ring buffer, so its floating-point sums
+        // round differently and a handful of samples land one step
+        // apart. The rounding error of those sums is far below half a step,
+        // so one step, on few samples, bounds it.
+        {"mono-22k.mp3", "-m m --resample 22.05 -b 64", 22050, 1},
+        {"48k.mp3", "--resample 48 -b 192", 48000, 0},
+        {"vbr.mp3", "-V 2", 44100, 0},
+        {"mpeg25-8k.mp3", "--resample 8 -b 16", 8000, 0},
+        {"id3v2-cover.mp3",
+         "-b 128 --add-id3v2 --tt Tone --ta Orvel --ti '" + folder->File("cover.gif") + "'", 44100,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixture::MakeMp3(*folder, c.name, 1.0, c.options));
+        const std::string reference = folder->File(std::string(c.name) + ".raw");
+        const std::string command =
+            "mpg123 -q -s '" + folder->File(c.name) + "' > '" + reference + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(OpenFile(folder->File(c.name)), 0) << Lib().LastError();
+        EXPECT_EQ(Lib().GetFrequency(), c.rate);
+        const auto ours = PlayToPcm();
+        const auto theirs = ReadSamples(reference);
+        ASSERT_EQ(ours.size(), theirs.size());
+        const TDifference d = Compare(ours, theirs);
+        EXPECT_LE(d.Largest, c.tolerance);
+        EXPECT_LE(d.Samples, ours.size() / 1000);
+        Lib().Close();
+    }
 }
 
 TEST_F(DecoderLibrary, RestartPlaysTheWholeStreamAgain) {
