@@ -8,13 +8,14 @@
 #define MPEG_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-struct TDecoderLibrary {
+// The library's own state: its one stream and the outcome of the last entry.
+struct TLibraryState {
     TDecoderSession Session;
     int32_t LastError = 0;
 };
 
-TDecoderLibrary& Library() {
-    static TDecoderLibrary library;
+TLibraryState& Library() {
+    static TLibraryState library;
     return library;
 }
 
