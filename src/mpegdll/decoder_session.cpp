@@ -172,7 +172,12 @@ void TDecoderSession::Decode() {
         if (result != TMpegStream::TReadResult::Data || !written) finished = true;
     }
     if (FStopRequested) return;
+    // Letting go of the device waits for the audio thread; the player's
+    // position and mode queries must not wait for that behind the lock.
+    lock.unlock();
     FSink->Finish();
+    lock.lock();
+    if (FStopRequested) return;
     FPositionFrames = frame;
     FMode = kModeStopped;
     if (FEndFlag) std::atomic_ref<uint8_t>(*FEndFlag).store(1, std::memory_order_release);
