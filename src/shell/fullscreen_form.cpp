@@ -83,10 +83,7 @@ void TFullscreenForm::Close() {
 void TFullscreenForm::FormClose() {
     if (ClearMusic) ClearMusic();
     if (StopMusic) StopMusic();
-    if (FRunner) {
-        if (TOrvelscreen* screen = FRunner->Display()) screen->StopTransition();
-        FRunner->PictureTimer().SetEnabled(false);
-    }
+    if (FRunner) FRunner->Stop();
     // The pointer is shown once even if it was never hidden, as the show's
     // counterpart on other desktops does.
     if (!FLent) SetSaverRunning(true, true);

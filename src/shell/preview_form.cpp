@@ -51,11 +51,8 @@ void TPreviewForm::Close() {
     if (FClosed) return;
     FClosed = true;
     FHostWatch.SetEnabled(false);
-    if (FRunner) {
-        // Stop the worker while the loop still serves it, and let no tick restart it.
-        if (TOrvelscreen* screen = FRunner->Display()) screen->StopTransition();
-        FRunner->PictureTimer().SetEnabled(false);
-    }
+    // Stop the worker while the loop still serves it, and let no tick restart it.
+    if (FRunner) FRunner->Stop();
     FLoop.Quit();
 }
 

@@ -1,8 +1,11 @@
 #include "shell/run_orvelscreen.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
 
 #include "platform/random.h"
+#include "transitions/prepare_picture.h"
 
 namespace orvel {
 
@@ -22,6 +25,22 @@ constexpr std::uint32_t kFirstPictureDelayMs = 100;
 
 } // namespace
 
+// One chosen entry and its preparation on a worker. The worker only reads
+// `request` and writes `result`, then sets `done`; the main thread reads the
+// result after joining it.
+struct TRunOrvelscreen::LookAhead {
+    std::string entry;
+    int sequenceIndex = -1;
+    PictureRequest request;
+    PreparedPicture result;
+    std::atomic<bool> done{false};
+    std::thread worker;
+
+    ~LookAhead() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
 bool AllPicturesSame(const TextList& pictures) {
     return std::adjacent_find(pictures.begin(), pictures.end(), std::not_equal_to<>()) ==
            pictures.end();
@@ -29,7 +48,7 @@ bool AllPicturesSame(const TextList& pictures) {
 
 TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSetting& settings,
                                  EventLoop& loop)
-    : settings_(settings), FPictureTimer(loop) {
+    : settings_(settings), loop_(loop), FPictureTimer(loop) {
     FPictureTimer.SetEnabled(false);
     try {
         FDisplay = std::make_unique<TOrvelscreen>(host);
@@ -58,8 +77,17 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
 }
 
 TRunOrvelscreen::~TRunOrvelscreen() {
+    FTickWaiting = false;
     FPictureTimer.SetEnabled(false);
     if (FDisplay) FDisplay->OnComplete = nullptr;
+    FNext.reset(); // waits for a preparation still running
+}
+
+void TRunOrvelscreen::Stop() {
+    FTickWaiting = false;
+    FStopped = true;
+    if (FDisplay) FDisplay->StopTransition();
+    FPictureTimer.SetEnabled(false);
 }
 
 void TRunOrvelscreen::ApplySettings() {
@@ -90,32 +118,120 @@ void TRunOrvelscreen::PictureTimerTick() {
     // as 0, which never fires, like an interval of 0.
     FPictureTimer.SetInterval(static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(settings_.ImageInterval, 0, 0x7FFFFFFF / 1000) * 1000));
-    ChooseNextPicture();
-    BeginTransition();
+    if (FTickWaiting || FStopped) return; // the tick before still waits for its picture
+    try {
+        if (settings_.Pictures.empty() || !FDisplay) {
+            BeginTransition();
+            return;
+        }
+        if (!FNext) LookAheadNext(); // the first tick chooses now
+        FTriesLeft = int(settings_.Pictures.size());
+        FTickWaiting = true;
+    } catch (...) {
+        FTickWaiting = false;
+    }
+    ContinueTick();
+}
+
+void TRunOrvelscreen::ContinueTick() {
+    while (FTickWaiting) {
+        try {
+            if (!FNext) LookAheadNext();
+            if (!FNext->done.load(std::memory_order_acquire)) return; // resumed by the worker
+            const std::shared_ptr<LookAhead> job = std::move(FNext);
+            if (job->worker.joinable()) job->worker.join();
+            FCurrentFile = job->entry;
+            FSequenceIndex = job->sequenceIndex;
+            const bool loaded = job->result.error == LoadError::None && job->result.graphic;
+            if (loaded && !(job->request == FDisplay->PictureRequestFor(job->entry))) {
+                // The component changed size or switches since: the same entry again.
+                StartLookAhead(job->entry, job->sequenceIndex);
+                continue;
+            }
+            if (loaded) {
+                ComposeCaption();
+                FDisplay->TakePreparedPicture(std::move(job->result));
+            } else if (--FTriesLeft > 0) {
+                LookAheadNext(); // passed over within the same tick
+                continue;
+            }
+        } catch (...) {
+            // A picture that cannot be chosen or loaded is passed over.
+        }
+        FTickWaiting = false;
+        BeginTransition();
+    }
+}
+
+int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
+    const TextList& pictures = settings_.Pictures;
+    const int count = static_cast<int>(pictures.size());
+    if (AllPicturesSame(pictures)) return 0;
+    if (settings_.RandomImage) {
+        int index;
+        do
+            index = Random(count);
+        while (pictures[index] == FCurrentFile);
+        return index;
+    }
+    if (++sequenceIndex > count - 1) sequenceIndex = 0;
+    return sequenceIndex;
+}
+
+void TRunOrvelscreen::LookAheadNext() {
+    FNext.reset();
+    if (settings_.Pictures.empty()) return;
+    int sequenceIndex = FSequenceIndex;
+    const int index = PickEntry(sequenceIndex);
+    StartLookAhead(settings_.Pictures[index], sequenceIndex);
+}
+
+void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex) {
+    auto job = std::make_shared<LookAhead>();
+    job->entry = std::move(entry);
+    job->sequenceIndex = sequenceIndex;
+    FNext = job;
+    if (!FDisplay || !FileExists(job->entry)) {
+        job->result.error = LoadError::CannotOpen;
+        job->done = true;
+        return;
+    }
+    job->request = FDisplay->PictureRequestFor(job->entry);
+    // The worker's report reaches the driver only while this very preparation
+    // is still the one it waits for; a dropped one (driver gone) is ignored.
+    std::weak_ptr<LookAhead> weak = job;
+    try {
+        job->worker = std::thread([raw = job.get(), weak, loop = &loop_, this] {
+            raw->result = PreparePicture(raw->request);
+            raw->done.store(true, std::memory_order_release);
+            loop->Post([weak, this] {
+                const std::shared_ptr<LookAhead> current = weak.lock();
+                if (current && current == FNext && FTickWaiting) ContinueTick();
+            });
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: prepare here.
+        job->result = PreparePicture(job->request);
+        job->done = true;
+    }
 }
 
 void TRunOrvelscreen::TransitionComplete() {
     FPictureTimer.SetEnabled(true);
+    // The next picture is chosen here, after the frames of this transition
+    // have drawn from the generator, just as the tick itself would choose it.
+    if (FNext || FStopped) return;
+    try {
+        LookAheadNext();
+    } catch (...) {
+        // The tick chooses again.
+    }
 }
 
 void TRunOrvelscreen::ChooseNextPicture() {
     try {
         const TextList& pictures = settings_.Pictures;
-        if (!pictures.empty()) {
-            const int count = static_cast<int>(pictures.size());
-            int index;
-            if (AllPicturesSame(pictures)) {
-                index = 0;
-            } else if (settings_.RandomImage) {
-                do
-                    index = Random(count);
-                while (pictures[index] == FCurrentFile);
-            } else {
-                if (++FSequenceIndex > count - 1) FSequenceIndex = 0;
-                index = FSequenceIndex;
-            }
-            FCurrentFile = pictures[index];
-        }
+        if (!pictures.empty()) FCurrentFile = pictures[PickEntry(FSequenceIndex)];
         if (FDisplay && FileExists(FCurrentFile)) {
             ComposeCaption();
             FDisplay->LoadPictureFile(FCurrentFile);

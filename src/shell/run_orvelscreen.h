@@ -4,15 +4,28 @@
 //
 // Its picture timer fires 100 ms after creation, then ImageInterval seconds
 // after each completed transition: the interval runs from the end of one
-// transition to the loading of the next picture. A tick chooses the next
-// entry, composes its caption, has the component load it, draws a transition
-// style and direction, and starts the transition.
+// transition to the loading of the next picture. A tick takes the next
+// entry, composes its caption, has the component compose it, draws a
+// transition style and direction, and starts the transition.
 //
-// Threads: main thread only. Failures while creating, choosing, loading or
-// starting are swallowed; the driver never shows a message.
+// Look-ahead: when a transition completes, the driver chooses the entry of
+// the next tick (its generator draws come where the tick would have made
+// them, after the frames' own) and a worker decodes and fits that picture
+// while the current one is on screen. The tick applies what the worker made; everything
+// that draws a random number or reads the picture before (placement, caption,
+// border) happens then, on the main thread. A tick that comes before the
+// worker has finished returns to the event loop and completes when the worker
+// reports, so input keeps being served. An entry that cannot be loaded is
+// passed over within the same tick, trying the following entries, at most
+// once round the list.
+//
+// Threads: everything but the decoding runs on the main thread. Failures
+// while creating, choosing, loading or starting are swallowed; the driver
+// never shows a message.
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/event_loop.h"
 #include "platform/paths.h"
@@ -45,6 +58,10 @@ class TRunOrvelscreen {
     TOrvelscreen* Display() const { return FDisplay.get(); }
     TTimer& PictureTimer() { return FPictureTimer; }
 
+    // Ends the cycle for good (the host's close): a tick waiting for its
+    // picture is dropped, the transition stopped and the timer disabled.
+    void Stop();
+
     void ApplySettings();
     void PictureTimerTick();
     void TransitionComplete();
@@ -52,17 +69,37 @@ class TRunOrvelscreen {
     void BeginTransition();
     void ComposeCaption();
 
+    // True from a tick until its picture has been prepared and the transition
+    // started; the event loop serves everything else meanwhile.
+    bool WaitingForPicture() const { return FTickWaiting; }
+
     const std::string& CurrentFile() const { return FCurrentFile; }
     int SequenceIndex() const { return FSequenceIndex; }
     bool Preview() const { return FPreview; }
 
   private:
+    struct LookAhead;
+    // Chooses the entry after FCurrentFile by the rules of ChooseNextPicture
+    // without committing it; returns its index and the sequence position.
+    int PickEntry(int& sequenceIndex);
+    // Chooses the next entry and starts preparing it.
+    void StartLookAhead(std::string entry, int sequenceIndex);
+    void LookAheadNext();
+    // The rest of a tick once its picture is prepared; returns early while
+    // the worker is still busy.
+    void ContinueTick();
+
     const TSaverSetting& settings_;
+    EventLoop& loop_;
     std::unique_ptr<TOrvelscreen> FDisplay;
     TTimer FPictureTimer;
     std::string FCurrentFile;
     int FSequenceIndex = -1;
     bool FPreview = false;
+    std::shared_ptr<LookAhead> FNext; // the next tick's picture, chosen and being prepared
+    bool FTickWaiting = false;
+    bool FStopped = false;
+    int FTriesLeft = 0; // entries a waiting tick may still try
 };
 
 } // namespace orvel

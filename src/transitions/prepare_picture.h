@@ -22,6 +22,7 @@ struct PictureRequest {
     bool compose = true; // false: decoded only
     bool fit = false;
     bool enlarge = false;
+    bool operator==(const PictureRequest&) const = default;
 };
 
 struct PreparedPicture {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bitset>
+#include <fstream>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,10 +27,33 @@ DecodeResult DecodeTestPicture(const std::string&) {
     return {std::make_unique<BitmapGraphic>(Bitmap(8, 6, rgb(10, 200, 30))), LoadError::None};
 }
 
+// ".TSZ" files hold width, height and a grey level; ".BAD" files never decode
+// and count the attempts; ".GAT" files decode only once the gate is opened.
+DecodeResult DecodeSizedPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const int w = in.get(), h = in.get(), grey = in.get();
+    if (!in) return {nullptr, LoadError::Corrupt};
+    return {std::make_unique<BitmapGraphic>(Bitmap(w, h, rgb(grey, grey, grey))), LoadError::None};
+}
+std::atomic<int> badAttempts{0};
+DecodeResult DecodeBadPicture(const std::string&) {
+    ++badAttempts;
+    return {nullptr, LoadError::Corrupt};
+}
+std::shared_future<void> gate;
+DecodeResult DecodeGatedPicture(const std::string& path) {
+    gate.wait();
+    return DecodeTestPicture(path);
+}
+
 class Slideshow : public ::testing::Test {
   protected:
     Slideshow() {
         PictureFormats::registerFormat(".TST", DecodeTestPicture);
+        PictureFormats::registerFormat(".TSZ", DecodeSizedPicture);
+        PictureFormats::registerFormat(".BAD", DecodeBadPicture);
+        PictureFormats::registerFormat(".GAT", DecodeGatedPicture);
+        badAttempts = 0;
         SetRandSeed(12345);
         settings.EffectSpeed = 1; // Step 10, Delay 1: quick transitions
     }
@@ -47,6 +73,12 @@ class Slideshow : public ::testing::Test {
     TRunOrvelscreen& Start(bool preview = false) {
         driver = std::make_unique<TRunOrvelscreen>(&host, preview, settings);
         return *driver;
+    }
+
+    // One picture-timer tick, waiting for its picture but not for its transition.
+    void Tick() {
+        driver->PictureTimerTick();
+        RunUntil([&] { return !driver->WaitingForPicture(); });
     }
 
     // The choices of `ticks` picture-timer ticks, without waiting for the timer.
@@ -286,7 +318,7 @@ TEST_F(Slideshow, RandomPositionFromTheSecondPictureOn) {
     TOrvelscreen& d = *driver->Display();
     d.OnChange = [&](TCustomOrvelscreen*) { placementAtLoad.push_back(d.RandomPlacement); };
     for (int i = 0; i < 3; ++i) {
-        driver->PictureTimerTick();
+        Tick();
         RunUntil([&] { return !d.Busy(); });
     }
     ASSERT_FALSE(placementAtLoad.empty());
@@ -294,20 +326,58 @@ TEST_F(Slideshow, RandomPositionFromTheSecondPictureOn) {
     EXPECT_TRUE(placementAtLoad.back());
 }
 
-TEST_F(Slideshow, MissingEntryRunsTheTransitionAgainOnThePreviousPicture) {
-    const auto files = MakePictures({"shown.tst"});
-    settings.Pictures = {files[0], folder.file("gone.tst")};
-    settings.RandomImage = false;
-    Start();
-    TOrvelscreen& d = *driver->Display();
-    int completions = 0;
-    d.OnComplete = [&](TCustomOrvelscreen*) { ++completions; };
-    for (int i = 0; i < 2; ++i) {
-        driver->PictureTimerTick();
-        RunUntil([&] { return !d.Busy(); });
+TEST_F(Slideshow, EntriesThatDoNotLoadArePassedOverWithinTheTick) {
+    const auto good = MakePictures({"a.tst", "b.tst"});
+    const std::string broken = folder.write("broken.bad", {'x'}), gone = folder.file("gone.tst");
+    const struct {
+        TextList list;
+        std::vector<std::string> shown; // after each tick
+        int sequenceIndex, badAttempts;
+    } cases[] = {
+        {{good[0], broken, gone, "http://example.org/c.jpg", good[1]}, {good[0], good[1]}, 4, 1},
+        // Once round the list, ending on the picture already shown; the next
+        // tick's look-ahead tries the broken entry again.
+        {{good[0], broken, gone}, {good[0], good[0]}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        settings.Pictures = c.list;
+        settings.RandomImage = false;
+        badAttempts = 0;
+        Start();
+        TOrvelscreen& d = *driver->Display();
+        int completions = 0;
+        d.OnComplete = [&](TCustomOrvelscreen*) {
+            ++completions;
+            driver->TransitionComplete();
+        };
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < c.shown.size(); ++i) {
+            Tick();
+            RunUntil([&] { return !d.Busy(); });
+            shown.push_back(driver->CurrentFile());
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(completions, int(c.shown.size())); // every tick brought a picture
+        EXPECT_EQ(driver->SequenceIndex(), c.sequenceIndex);
+        driver.reset(); // the look-ahead of the next tick has finished too
+        EXPECT_EQ(badAttempts, c.badAttempts);
     }
-    EXPECT_EQ(completions, 2);
-    EXPECT_EQ(driver->SequenceIndex(), 1); // in-order play moved past the missing entry
+}
+
+TEST_F(Slideshow, WhenNothingLoadsTheShowKeepsItsState) {
+    settings.Pictures = {folder.write("one.bad", {'x'}), folder.file("gone.tst"),
+                         folder.write("two.bad", {'y'})};
+    for (bool random : {false, true}) {
+        settings.RandomImage = random;
+        badAttempts = 0;
+        Start();
+        Tick();
+        TOrvelscreen& d = *driver->Display();
+        EXPECT_FALSE(d.Picture().hasGraphic());
+        EXPECT_FALSE(d.Busy()); // nothing to show: no transition, the timer stays off
+        EXPECT_FALSE(driver->PictureTimer().Enabled());
+        EXPECT_LE(badAttempts, 3); // at most once round the list
+    }
 }
 
 TEST_F(Slideshow, TickDuringATransitionStopsItAndChoosesOnceMore) {
@@ -318,15 +388,104 @@ TEST_F(Slideshow, TickDuringATransitionStopsItAndChoosesOnceMore) {
     int completions = 0;
     d.OnComplete = [&](TCustomOrvelscreen*) { ++completions; };
     d.SetManual(true); // holds each transition open
-    driver->PictureTimerTick();
+    Tick();
     ASSERT_TRUE(d.Busy());
     EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
-    driver->PictureTimerTick(); // b is chosen, the held transition stopped, then c
+    Tick(); // b is chosen, the held transition stopped, then c
     EXPECT_EQ(driver->CurrentFile(), settings.Pictures[2]);
     EXPECT_EQ(driver->SequenceIndex(), 2);
     EXPECT_TRUE(d.Busy());
     EXPECT_EQ(completions, 0);
     EXPECT_FALSE(driver->PictureTimer().Enabled());
+}
+
+// The look-ahead chooses and composes exactly what a tick that loads its
+// picture itself would: same entries, same random draws in the same order
+// (the frames of some styles draw too), and the border of each picture taken
+// from the picture before it.
+TEST_F(Slideshow, LookAheadShowsWhatLoadingAtTheTickWould) {
+    std::vector<std::string> files;
+    const int sizes[][2] = {{40, 10}, {8, 6}, {30, 24}, {16, 20}, {12, 30}};
+    for (int i = 0; i < 5; ++i)
+        files.push_back(folder.write(
+            "p" + std::to_string(i) + ".tsz",
+            {std::uint8_t(sizes[i][0]), std::uint8_t(sizes[i][1]), std::uint8_t(40 * i + 20)}));
+    settings.Pictures = files;
+    settings.AllowReverseTransition = true;
+    settings.IncludeFilename = true;
+    settings.ImageInterval = 3600; // the timer never ticks by itself here
+    struct Shown {
+        std::string file;
+        int style;
+        bool reverse;
+        Bitmap picture;
+        TSize last;
+        bool operator==(const Shown&) const = default;
+    };
+    auto run = [&](bool lookAhead) {
+        SetRandSeed(2024);
+        Start();
+        TOrvelscreen& d = *driver->Display();
+        driver->PictureTimer().SetEnabled(false); // the test ticks
+        if (!lookAhead) d.OnComplete = nullptr;   // nothing looks ahead
+        std::vector<Shown> shown;
+        for (int i = 0; i < 14; ++i) {
+            if (lookAhead) {
+                Tick();
+            } else {
+                driver->ChooseNextPicture(); // loads on the main thread, as a tick once did
+                driver->BeginTransition();
+            }
+            RunUntil([&] { return !d.Busy(); });
+            shown.push_back({driver->CurrentFile(),
+                             d.Style(),
+                             d.Reverse(),
+                             d.Picture().bitmap(),
+                             {d.LastPicture()->width(), d.LastPicture()->height()}});
+        }
+        return shown;
+    };
+    // Random order, placement and captions; then in order, where each border
+    // follows the size of the picture before.
+    for (bool random : {true, false}) {
+        settings.RandomImage = settings.RandomPosition = random;
+        settings.Position = random ? 1 : 0;
+        const std::vector<Shown> loadingAtTheTick = run(false);
+        EXPECT_TRUE(run(true) == loadingAtTheTick) << "random " << random;
+    }
+}
+
+TEST_F(Slideshow, TickWaitsForItsPictureWhileTheLoopServesInput) {
+    std::promise<void> open;
+    gate = open.get_future().share();
+    settings.Pictures = {folder.write("slow.gat", {'p'}), folder.write("other.gat", {'q'})};
+    settings.RandomImage = false;
+    Start().PictureTimerTick();
+    EXPECT_TRUE(driver->WaitingForPicture());
+    bool served = false;
+    EventLoop::Main().PostMessage({WM_KEYDOWN, 0, 0}, [&](const TMessage&) { served = true; });
+    RunUntil([&] { return served; });
+    EXPECT_TRUE(driver->WaitingForPicture());
+    EXPECT_FALSE(driver->Display()->Picture().hasGraphic());
+    open.set_value();
+    RunUntil([&] { return !driver->WaitingForPicture(); });
+    EXPECT_TRUE(driver->Display()->Picture().hasGraphic());
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+}
+
+TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {
+    std::promise<void> open;
+    gate = open.get_future().share();
+    settings.Pictures = {folder.write("slow.gat", {'p'})};
+    Start().PictureTimerTick();
+    ASSERT_TRUE(driver->WaitingForPicture());
+    driver->Stop();
+    EXPECT_FALSE(driver->WaitingForPicture());
+    driver->PictureTimerTick(); // nothing restarts a stopped show
+    EXPECT_FALSE(driver->WaitingForPicture());
+    open.set_value();
+    driver.reset(); // waits for the worker; its report finds no driver
+    Drain();
 }
 
 } // namespace
