@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kCaption = "Screen Show";
 constexpr std::uint32_t kMousePeriodMs = 2000;
+// One question to the display server per look at the window's size.
+constexpr std::uint32_t kSizeWatchMs = 100;
 
 } // namespace
 
@@ -26,7 +28,7 @@ TFullscreenForm::TFullscreenForm(SdlDisplay& display, const TSaverSetting& setti
                                  HWND lentWindow, EventLoop& loop)
     : FDisplayServer(display), FSettings(settings), FLoop(loop), FLent(lentWindow != 0),
       FWindow(FLent ? NativeWindow::Adopt(lentWindow) : NativeWindow::CreateFullScreen(kCaption)),
-      MouseTimer(loop) {
+      MouseTimer(loop), FSizeWatch(loop) {
     if (!FWindow) return;
     SetCursorOwnedElsewhere(FLent);
     FHost = std::make_unique<ScreenHost>(*FWindow, FLoop, 0); // black, as the form is
@@ -35,6 +37,9 @@ TFullscreenForm::TFullscreenForm(SdlDisplay& display, const TSaverSetting& setti
     MouseTimer.SetInterval(kMousePeriodMs);
     MouseTimer.OnTimer = [this] { MouseTimerTimer(); };
     MouseTimer.SetEnabled(true);
+    FSizeWatch.SetInterval(kSizeWatchMs);
+    FSizeWatch.OnTimer = [this] { FWindow->FollowHostSize(); };
+    FSizeWatch.SetEnabled(true);
     FHookId = FLoop.AddMessageHook(
         [this](const TMessage& m, bool& handled) { ApplicationEvents1Message(m, handled); });
     FormCreate();

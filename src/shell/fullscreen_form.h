@@ -69,6 +69,9 @@ class TFullscreenForm {
     std::unique_ptr<NativeWindow> FWindow;
     std::unique_ptr<ScreenHost> FHost;
     TTimer MouseTimer;
+    // The screen or a lent window may change size under the show; nothing
+    // tells it, so it looks now and then.
+    TTimer FSizeWatch;
     int FHookId = 0;
     int FMouseMoveAllowance = kMouseMovesPerPeriod;
     bool FShown = false;

@@ -6,8 +6,9 @@
 namespace orvel {
 namespace {
 
-// Often enough that the preview is gone with its dialog, rarely enough to cost nothing.
-constexpr std::uint32_t kHostWatchMs = 250;
+// Often enough that the preview is gone with its dialog and follows its size
+// at once, rarely enough to cost nothing (one question to the display server).
+constexpr std::uint32_t kHostWatchMs = 100;
 
 // CreateParams: a child of the given window, else the plain framed window.
 std::unique_ptr<NativeWindow> CreateParams(HWND parentWindow) {
@@ -57,7 +58,10 @@ void TPreviewForm::Close() {
 }
 
 void TPreviewForm::HostWatchTimer() {
-    if (!FWindow->HostAlive()) Close();
+    if (!FWindow->HostAlive())
+        Close();
+    else
+        FWindow->FollowHostSize();
 }
 
 void TPreviewForm::WindowMessage(const TMessage& message) {

@@ -52,7 +52,7 @@ class TPreviewForm {
     std::unique_ptr<NativeWindow> FWindow;
     std::unique_ptr<ScreenHost> FHost;
     // Nothing tells a child window that its parent is being destroyed before it
-    // is gone, so the preview looks for its host now and then.
+    // is gone, or that it was resized, so the preview looks at its host now and then.
     TTimer FHostWatch;
     bool FClosed = false;
     std::unique_ptr<TRunOrvelscreen> FRunner;

@@ -33,6 +33,27 @@ TEST_F(RunModeTest, PreviewFillsItsHostWindowAndEndsWithIt) {
     EXPECT_EQ(preview.WaitExit(), 0);
 }
 
+TEST_F(RunModeTest, PreviewFollowsItsHostWindowsSize) {
+    const Window host = x.CreateWindow(x.Root(), 40, 30, 300, 200);
+    SaverFolder saver;
+    SaverProcess preview(x, saver, {"/p", std::to_string(host)});
+    ASSERT_TRUE(WaitUntil([&] { return x.Pixel(host, 150, 100) == kRed; }));
+
+    XResizeWindow(x.Connection(), host, 600, 400);
+    XSync(x.Connection(), False);
+    ASSERT_TRUE(WaitUntil([&] {
+        return x.Geometry(x.Children(host).front()) == std::vector<int>{0, 0, 600, 400};
+    }));
+    // The picture on screen and the next one are both laid out for the new area.
+    for (const std::uint32_t picture : {kRed, kGreen}) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return x.Pixel(host, 300, 200) == picture && x.Pixel(host, 2, 2) == kBlue &&
+                   x.Pixel(host, 597, 397) == kBlue;
+        })) << std::hex
+            << picture;
+    }
+}
+
 TEST_F(RunModeTest, PreviewWithoutAWindowOpensThePlainWindowAndEndsWhenItCloses) {
     SaverFolder saver;
     SaverProcess preview(x, saver, {"/p", "abc"});

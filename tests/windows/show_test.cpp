@@ -200,6 +200,24 @@ TEST_F(ShowTest, DrawsIntoTheWindowAScreenSaverDaemonLends) {
     EXPECT_EQ(show.WaitExit(), 0);
 }
 
+TEST_F(ShowTest, FollowsALentWindowThatGrows) {
+    const Window lent = x.CreateWindow(x.Root(), 0, 0, 320, 240);
+    SaverFolder saver;
+    SaverProcess show(x, saver, {"-root"}, {"XSCREENSAVER_WINDOW=" + std::to_string(lent)});
+    ASSERT_TRUE(WaitUntil([&] { return x.Pixel(lent, 160, 120) == kRed; }));
+
+    XResizeWindow(x.Connection(), lent, 640, 480);
+    XSync(x.Connection(), False);
+    // The pictures come to the middle of the larger window, on the background.
+    for (const std::uint32_t picture : {kRed, kGreen}) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return x.Pixel(lent, 320, 240) == picture && x.Pixel(lent, 160, 120) == kBlue &&
+                   x.Pixel(lent, 637, 477) == kBlue;
+        })) << std::hex
+            << picture;
+    }
+}
+
 TEST_F(ShowTest, MusicWithoutASoundDeviceIsSilentAndQuiet) {
     // The machine's own sound output decides: no device, no server, no errors.
     unsetenv("SDL_AUDIODRIVER");

@@ -80,7 +80,10 @@ std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& 
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                              SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!window) return nullptr;
-    return std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
+    auto result = std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
+    result->FCoversScreen = true;
+    result->FScreenSeen = {screen.w, screen.h};
+    return result;
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::CreatePlain(const std::string& caption,
@@ -180,6 +183,45 @@ bool NativeWindow::HostAlive() const {
     if (!FConnection || FHost == None) return true;
     int width = 0, height = 0;
     return WindowSize(FConnection, FHost, &width, &height);
+}
+
+bool NativeWindow::FollowHostSize() {
+    int width = 0, height = 0;
+    SDL_Rect screen{};
+    if (FConnection && FHost != None) {
+        if (!WindowSize(FConnection, FHost, &width, &height)) return false;
+    } else if (FCoversScreen) {
+        // Only a change of the screen counts: a window manager may keep the
+        // window a little off the screen's size, and that is its business.
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(FWindow), &screen) != 0) return false;
+        if (screen.w == FScreenSeen.cx && screen.h == FScreenSeen.cy) return false;
+        FScreenSeen = {screen.w, screen.h};
+        width = screen.w;
+        height = screen.h;
+    } else {
+        return false; // a plain window hears of its size from the window manager
+    }
+    const TSize now = ClientSize();
+    if (width <= 0 || height <= 0 || (width == now.cx && height == now.cy)) return false;
+    if (FConnection && FOwnsInput) {
+        // Our child of the host: made on our connection, so resized there.
+        XResizeWindow(FConnection, Handle(), unsigned(width), unsigned(height));
+        XSync(FConnection, False);
+    }
+    if (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        // The video library only sizes a full-screen window as it enters full screen.
+        SDL_SetWindowFullscreen(FWindow, 0);
+        SDL_SetWindowSize(FWindow, width, height);
+        SDL_SetWindowFullscreen(FWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (FCoversScreen) {
+        SDL_SetWindowPosition(FWindow, screen.x, screen.y);
+        SDL_SetWindowSize(FWindow, width, height);
+    } else {
+        // The library learns the size (the window has it already) and posts
+        // the size change, which makes a new surface.
+        SDL_SetWindowSize(FWindow, width, height);
+    }
+    return true;
 }
 
 void NativeWindow::Present(const Bitmap& frame, std::span<const TRect> rects) {

@@ -54,6 +54,12 @@ class NativeWindow {
     // been destroyed; always true for windows of the saver's own.
     bool HostAlive() const;
 
+    // Takes the size the window should have now: a child its parent's, an
+    // adopted window its own as its owner left it, the full-screen window the
+    // screen's when the screen changes size. Nothing tells the saver of these changes, so the owner
+    // of the window asks now and then. A change arrives as WM_SIZE; true when there was one.
+    bool FollowHostSize();
+
     std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
     SDL_Window* Sdl() const { return FWindow; }
     HWND Handle() const;
@@ -67,6 +73,8 @@ class NativeWindow {
     XWindowId FHost;        // the parent or adopted window, or 0
     bool FOwnsInput;
     bool FVisible = false;
+    bool FCoversScreen = false; // the show's own window, sized to the screen
+    TSize FScreenSeen{};        // the screen's size when the window last followed it
 };
 
 } // namespace orvel
