@@ -51,6 +51,12 @@ std::string FileBaseName(std::string_view path) {
     return std::string(WithoutExtension(FileNamePart(path)));
 }
 
+std::string ExeBaseName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(
+        WithoutExtension(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+}
+
 bool MatchesMask(std::string_view name, std::string_view mask) {
     // Greedy match with one back-tracking point: the last "*" seen.
     std::size_t n = 0, m = 0;

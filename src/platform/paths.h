@@ -61,6 +61,11 @@ std::string ExePathFromArgv0(std::string_view argv0);
 void SetExePath(std::string path);
 const std::string& ExePath();
 
+// The name of this system's path after its last "/", without its extension:
+// the settings name of an executable. Unlike FileBaseName, "\\" and ":" are
+// ordinary characters of a file name here ("Summer: 2024.scr").
+std::string ExeBaseName(std::string_view path);
+
 // Folder of ExePath(), ending with "/".
 std::string ExeFolder();
 

@@ -1,11 +1,10 @@
 #include "platform/registry.h"
 
+#include "platform/file_reading.h"
 #include "platform/ini_document.h"
 #include "platform/text_encoding.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace orvel {
@@ -117,9 +116,6 @@ class RegParser {
                     continue;
                 }
                 values = &registry.fKeys[key];
-                for (std::size_t cut = key.find('\\'); cut != std::string::npos;
-                     cut = key.find('\\', cut + 1))
-                    registry.fImplied.insert(key.substr(0, cut));
                 continue;
             }
             if (!inKey || !ParseValue(line, values)) return registry;
@@ -169,12 +165,30 @@ class RegParser {
     }
 };
 
+namespace {
+
+// In a sorted container of folded paths, the paths below `key` are exactly
+// those from key + "\\" up to key + "]" ("]" being the character after "\\").
+template <class Sorted> bool EraseAtOrBelow(Sorted& sorted, const std::string& key) {
+    const std::size_t before = sorted.size();
+    sorted.erase(key);
+    sorted.erase(sorted.lower_bound(key + "\\"), sorted.lower_bound(key + "]"));
+    return sorted.size() != before;
+}
+
+template <class Sorted> bool HasAtOrBelow(const Sorted& sorted, const std::string& key) {
+    return sorted.count(key) != 0 ||
+           sorted.lower_bound(key + "\\") != sorted.lower_bound(key + "]");
+}
+
+} // namespace
+
 void Registry::Remove(const std::string& key) {
-    const std::string below = key + "\\";
-    for (auto it = fKeys.begin(); it != fKeys.end();)
-        it = (it->first == key || it->first.starts_with(below)) ? fKeys.erase(it) : std::next(it);
-    for (auto it = fImplied.begin(); it != fImplied.end();)
-        it = (*it == key || it->starts_with(below)) ? fImplied.erase(it) : std::next(it);
+    const bool named = EraseAtOrBelow(fKeys, key);
+    const bool kept = EraseAtOrBelow(fKept, key);
+    // As in the registry itself, the parent of a removed key stays.
+    if ((named || kept) && key.rfind('\\') != std::string::npos)
+        fKept.insert(key.substr(0, key.rfind('\\')));
 }
 
 Registry Registry::Parse(std::string_view fileBytes) {
@@ -182,12 +196,9 @@ Registry Registry::Parse(std::string_view fileBytes) {
 }
 
 Registry Registry::LoadFile(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return Parse(bytes.str());
+    const SmallFile file = ReadSmallFile(path);
+    if (file.status != SmallFile::Status::Read) return {};
+    return Parse(file.bytes);
 }
 
 std::string Registry::CurrentUserFile() {
@@ -200,7 +211,7 @@ std::string Registry::CurrentUserFile() {
 
 bool Registry::KeyExists(std::string_view key) const {
     const std::string path = KeyPath(key);
-    return fKeys.count(path) != 0 || fImplied.count(path) != 0;
+    return HasAtOrBelow(fKeys, path) || HasAtOrBelow(fKept, path);
 }
 
 const Registry::Value* Registry::Find(std::string_view key, std::string_view name) const {

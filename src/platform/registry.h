@@ -9,7 +9,8 @@
 //
 // The file is named by ORVEL_REGISTRY, by default
 // $XDG_CONFIG_HOME/orvel/registry.reg, else ~/.config/orvel/registry.reg. No
-// file means an empty registry; a malformed file reads as far as it is
+// file means an empty registry, and so does one that is not a regular file or
+// is larger than kMaxSmallFileSize; a malformed file reads as far as it is
 // well-formed. The saver only reads it.
 
 #include <cstdint>
@@ -56,8 +57,11 @@ class Registry {
     const Value* Find(std::string_view key, std::string_view name) const;
     void Remove(const std::string& key); // a key and everything below it
 
+    // Keys are kept sorted by folded path, so the keys below one form a range
+    // and its ancestors need not be stored: both lookups and removals are by
+    // range, whatever the depth or number of keys.
     std::map<std::string, Values> fKeys; // folded key path without root
-    std::set<std::string> fImplied;      // folded paths of every ancestor
+    std::set<std::string> fKept;         // parents that outlived the removal of a key below
     friend class RegParser;
 };
 

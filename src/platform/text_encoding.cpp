@@ -1,5 +1,6 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orvel {
@@ -76,6 +77,7 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 TextEncoding DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf16LeBom)) return TextEncoding::Utf16Le;
     return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
@@ -134,12 +136,55 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string Utf8ToUtf16Le(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    auto unit = [&](char32_t u) {
+        out += char(u & 0xFF);
+        out += char(u >> 8);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t len = DecodeOne(text, i, cp);
+        if (len == 0) { // not UTF-8 after all: the byte as its Windows-1252 character
+            const auto b = std::uint8_t(text[i++]);
+            unit(b >= 0x80 && b < 0xA0 ? kHigh1252[b - 0x80] : b);
+            continue;
+        }
+        i += len;
+        if (cp < 0x10000) {
+            unit(cp);
+        } else {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
 std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
-    return encoding == TextEncoding::Utf8 ? std::string(bytes) : Windows1252ToUtf8(bytes);
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return std::string(bytes);
+    case TextEncoding::Windows1252:
+        return Windows1252ToUtf8(bytes);
+    case TextEncoding::Utf16Le:
+        if (bytes.starts_with(kUtf16LeBom)) bytes.remove_prefix(kUtf16LeBom.size());
+        return Utf16LeToUtf8(bytes);
+    }
+    return std::string(bytes);
 }
 
 std::string EncodeText(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::Utf8 ? std::string(text) : Utf8ToWindows1252(text);
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return std::string(text);
+    case TextEncoding::Windows1252:
+        return Utf8ToWindows1252(text);
+    case TextEncoding::Utf16Le:
+        return Utf8ToUtf16Le(text);
+    }
+    return std::string(text);
 }
 
 std::size_t Utf8Length(std::string_view text) {
@@ -147,6 +192,12 @@ std::size_t Utf8Length(std::string_view text) {
     for (const char c : text)
         if ((std::uint8_t(c) & 0xC0) != 0x80) ++n;
     return n;
+}
+
+std::size_t FirstCharSize(std::string_view text) {
+    if (text.empty()) return 0;
+    char32_t cp;
+    return std::max<std::size_t>(1, DecodeOne(text, 0, cp));
 }
 
 std::string_view Utf8Prefix(std::string_view text, std::size_t count) {

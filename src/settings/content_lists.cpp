@@ -60,16 +60,16 @@ void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures) 
 void ReadContentSection(const IniFile& file, std::string_view section, TextList& target,
                         const TSaverPlace& place, bool isPictureList) {
     PictureListBuilder pictures(target);
-    for (const std::string& key : file.ReadSection(section)) {
+    file.VisitSection(section, [&](const std::string& key) {
         std::string entry = key;
-        if (!ResolveEntry(entry, place)) continue;
-        if (!file.ReadBool(section, key, true)) continue;
+        if (!ResolveEntry(entry, place)) return;
+        if (!file.ReadBool(section, key, true)) return;
         if (isPictureList && FolderExists(entry)) {
             AddFolderPictures(entry, pictures);
-            continue;
+            return;
         }
         pictures.Append(entry);
-    }
+    });
 }
 
 } // namespace orvel

@@ -28,7 +28,7 @@ std::string FixedResourceFolder() {
 TSaverPlace LocateSettingFile(std::string_view exePath, const Registry& currentUser) {
     TSaverPlace place;
     place.ExeFolder = FolderOf(exePath);
-    place.SettingsName = FileBaseName(exePath);
+    place.SettingsName = ExeBaseName(exePath);
 
     // A short alias such as HOLIDA~1 stands for the long name it was cut from.
     if (const std::size_t tilde = place.SettingsName.find('~'); tilde != std::string::npos) {
@@ -51,13 +51,13 @@ TSaverPlace LocateSettingFile(std::string_view exePath, const Registry& currentU
 void ReadSetting(const IniFile& file, TSaverSetting& setting) {
     // A key of "Transitions" names 3 x style (+0..2); a false value removes that style.
     setting.Transitions = DefaultTransitions();
-    for (const std::string& key : file.ReadSection("Transitions")) {
-        if (file.ReadBool("Transitions", key, false)) continue;
+    file.VisitSection("Transitions", [&](const std::string& key) {
+        if (file.ReadBool("Transitions", key, false)) return;
         const auto number = ParseIniInteger(key);
-        if (!number) continue;
+        if (!number) return;
         const std::int32_t style = *number / 3;
         if (style >= 0 && style <= 127) setting.Transitions.reset(std::size_t(style));
-    }
+    });
     for (const SettingKey& key : kSettingKeys)
         ReadSettingKey(file, key, setting);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "settings/setting_table.h"
 
@@ -90,11 +91,18 @@ static_assert(std::ranges::none_of(kSavedKeys,
 } // namespace
 
 std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file) {
+    // One replacement of the file for all keys, with the result that writing
+    // them one by one would give.
+    std::vector<std::string> values;
+    values.reserve(kSavedKeys.size());
+    std::vector<IniDocument::Edit> edits;
+    edits.reserve(kSavedKeys.size());
     for (std::size_t index : kSavedKeys) {
         const SettingKey& row = kSettingKeys[index];
-        if (!file.WriteString(row.Section, row.Key, SettingValueText(setting, row)))
-            return "Unable to write to " + file.FileName();
+        values.push_back(SettingValueText(setting, row));
+        edits.push_back({row.Section, row.Key, values.back()});
     }
+    if (file.WriteStrings(edits) != edits.size()) return "Unable to write to " + file.FileName();
     return std::nullopt;
 }
 

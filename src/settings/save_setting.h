@@ -12,9 +12,10 @@
 namespace orvel {
 
 // Writes the sixty keys from `setting` through `file`: Booleans as "1"/"0",
-// numbers in decimal, texts unchanged. Each key reaches the disk at once; the
-// first key that cannot be written stops the writing there (the keys before
-// it stay written) and gives "Unable to write to <settings path>".
+// numbers in decimal, texts unchanged. All keys reach the disk in one
+// replacement of the file; the first key that cannot be written stops the
+// writing there (the keys before it are written) and gives "Unable to write
+// to <settings path>".
 std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file);
 
 // The same for the process-wide SaverSetting and SettingFile.

@@ -48,6 +48,8 @@ void LoadSaverData(TSaverData& data, std::string_view exePath, const Registry& c
     data.Place = LocateSettingFile(exePath, currentUser);
     if (!data.SettingFile) data.SettingFile = std::make_unique<IniFile>(data.Place.SettingsPath);
     const IniFile& file = *data.SettingFile;
+    // One look at the file for the whole load, not one per key.
+    const IniFile::Pass pass(file);
 
     ReadContentSection(file, "Pictures", setting.Pictures, data.Place, true);
     ReadContentSection(file, "Music", setting.Music, data.Place, false);

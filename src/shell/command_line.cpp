@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include "platform/number_text.h"
+#include "platform/text_encoding.h"
 
 namespace orvel {
 
@@ -44,8 +45,13 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     }
     // Without a second character there is no mode letter: the settings dialog opens,
     // as for no argument at all.
-    if (args.empty() || args[0].size() < 2) return line;
-    char letter = args[0][1];
+    if (args.empty()) return line;
+    // The first character plays no part, whatever it is: an en dash typed for
+    // "/" is one character of several bytes.
+    const std::string_view first = args[0];
+    const std::size_t skip = FirstCharSize(first);
+    if (first.empty() || skip >= first.size()) return line;
+    char letter = first[skip];
     if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
     const bool hasWindow = args.size() >= 2;
     switch (letter) {

@@ -8,6 +8,7 @@
 //
 // Only the second character of the first argument counts, upper-cased:
 // "/c:1234" is "C", and "/p:1234" is "P" without a window (settings dialog).
+// Characters are UTF-8 characters, not bytes: "\u2013c" is "C".
 //
 // A screen-saver daemon's options come first: "-window-id ID" or
 // "--window-id ID" (hex after 0x, or decimal), anywhere on the line, is the

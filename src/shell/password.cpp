@@ -12,7 +12,10 @@ namespace orvel {
 namespace {
 
 std::unique_ptr<DynamicLibrary> LoadSystemLibrary(const char* fileName) {
-    return DynamicLibrary::Load(WithTrailingSeparator(SystemDirectory()) + fileName);
+    const std::string path = WithTrailingSeparator(SystemDirectory()) + fileName;
+    // Loading reads the file: a pipe put in its place must not hold the show open.
+    if (!FileExists(path)) return nullptr;
+    return DynamicLibrary::Load(path);
 }
 
 bool PasswordInForce() {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orvel {
 namespace {
 
@@ -139,6 +141,90 @@ TEST(IniDocument, Windows1252FileStaysInItsCodePage) {
     EXPECT_EQ(doc.Bytes(),
               "[Caption]\r\nAddtionalText=Gr\xFC\xDF\x65\r\nFontName=Caf\xE9 \x80 ?\r\n");
     EXPECT_EQ(doc.Value("Caption", "AddtionalText"), "Gr\xC3\xBC\xC3\x9F\x65");
+}
+
+// Each encoding reads the same and is written back in itself, line ends included.
+TEST(IniDocument, EncodingsReadAlikeAndAreWrittenBackInThemselves) {
+    const std::string utf16 =
+        std::string("\xFF\xFE", 2) +
+        Utf8ToUtf16Le("[Set]\r\nScrName=Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80\r\n");
+    struct Case {
+        const char* name;
+        std::string bytes, after;
+        TextEncoding encoding;
+    } cases[] = {
+        {"utf-8", "[Set]\nScrName=Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80\n",
+         "[Set]\nScrName=Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80\nAuthor=\xC3\xA9\n",
+         TextEncoding::Utf8},
+        {"utf-8 mark, CR", "\xEF\xBB\xBF[Set]\rScrName=Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80\r",
+         "\xEF\xBB\xBF[Set]\rScrName=Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80\rAuthor=\xC3\xA9\r",
+         TextEncoding::Utf8},
+        {"utf-16", utf16,
+         std::string("\xFF\xFE", 2) +
+             Utf8ToUtf16Le("[Set]\r\nScrName=Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80\r\n"
+                           "Author=\xC3\xA9\r\n"),
+         TextEncoding::Utf16Le},
+    };
+    for (const Case& c : cases) {
+        IniDocument doc(c.bytes);
+        EXPECT_EQ(doc.Encoding(), c.encoding) << c.name;
+        EXPECT_EQ(doc.Value("Set", "ScrName"), "Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x98\x80") << c.name;
+        EXPECT_EQ(doc.KeyNames("set"), TextList{"ScrName"}) << c.name;
+        EXPECT_EQ(doc.Bytes(), c.bytes) << c.name;
+        ASSERT_TRUE(doc.Set("Set", "Author", "\xC3\xA9")) << c.name;
+        EXPECT_EQ(doc.Bytes(), c.after) << c.name;
+    }
+}
+
+TEST(IniDocument, ValueEndsAtItsFirstNul) {
+    const char text[] = "[Set]\nScrName=Good\0Rest\n[Caption]\nAddtionalText=\"\0\"\n";
+    const IniDocument doc(std::string(text, sizeof text - 1));
+    EXPECT_EQ(doc.Value("Set", "ScrName"), "Good");
+    EXPECT_EQ(doc.Value("Caption", "AddtionalText"), "");
+}
+
+TEST(IniDocument, ValuesThatReadingWouldChangeAreQuoted) {
+    IniDocument doc("[Set]\nScrName=x\n");
+    for (const std::string value :
+         {"  Name  ", " lead", "trail\t", "\"quoted\"", "'q'", "   ", "a \"b\" c", "\"", ""}) {
+        ASSERT_TRUE(doc.Set("Set", "ScrName", value)) << value;
+        EXPECT_EQ(doc.Value("Set", "ScrName"), value) << value;
+    }
+    ASSERT_TRUE(doc.Set("Set", "ScrName", "  Name  "));
+    EXPECT_EQ(doc.Bytes(), "[Set]\nScrName=\"  Name  \"\n");
+}
+
+// A batch of edits gives the very bytes that the same edits one at a time give,
+// and stops where a single edit would be refused.
+TEST(IniDocument, EditsAtOnceEqualEditsOneByOne) {
+    using Edit = IniDocument::Edit;
+    const std::vector<Edit> edits = {
+        {"Set", "ImageInterval", "10"},
+        {"Set", "New", "a"},
+        {"Caption", "X", "1"},
+        {"set", "bare", "v"},
+        {"Other", "K", "1"},
+        {"Caption", "Y", "2"},
+        {"Set", "NEW", "b"},
+        {"Set", "Empty", "e"},
+        {"Set", "Last", "l"},
+        {"Set", "Bad", "line\nbreak"},
+        {"Set", "After", "never"},
+    };
+    for (const std::string text :
+         {"", "[Set]", "[Set]\r\nImageInterval = 3 \r\nbare\r\n\r\n; c\r\n\r\n[Web]\r\nx=1",
+          "\xEF\xBB\xBF[Set]\nEmpty=\n[set]\nLast=0\n[Caption]\nX=0", "[Set]\nbare  \n",
+          "k=1\n[Web]\n[SET]\nImageInterval=0\n\n", "[Set]\nA=\xFC\n"}) {
+        IniDocument one(text);
+        std::size_t accepted = 0;
+        for (const Edit& edit : edits) {
+            if (!one.Set(edit.section, edit.key, edit.value)) break;
+            ++accepted;
+        }
+        std::string batch;
+        EXPECT_EQ(IniDocument(text).Apply(edits, batch), accepted) << text;
+        EXPECT_EQ(batch, one.Bytes()) << text;
+    }
 }
 
 } // namespace

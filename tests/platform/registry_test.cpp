@@ -67,6 +67,33 @@ TEST(Registry, MalformedFilesReadAsFarAsTheyAreWellFormed) {
     EXPECT_FALSE(removed.KeyExists("A\\B"));
 }
 
+// Deep keys and many removals cost in proportion to the file: a key's
+// ancestors are found by prefix, and a removal takes the range below a key.
+TEST(Registry, DeepKeysAndRemovalsWorkByRange) {
+    std::string deep = "REGEDIT4\n[HKEY_CURRENT_USER";
+    for (int i = 0; i < 50000; ++i)
+        deep += "\\k";
+    const Registry nested = Registry::Parse(deep + "]\n@=\"x\"\n");
+    EXPECT_EQ(nested.KeyCount(), 1u);
+    EXPECT_TRUE(nested.KeyExists("K\\k\\k"));
+    EXPECT_FALSE(nested.KeyExists("k\\k\\x"));
+
+    std::string many = "REGEDIT4\n";
+    for (int i = 0; i < 20000; ++i)
+        many += "[HKEY_CURRENT_USER\\P\\" + std::to_string(i) + "\\Q]\n";
+    for (int i = 0; i < 20000; i += 2)
+        many += "[-HKEY_CURRENT_USER\\P\\" + std::to_string(i) + "]\n";
+    many += "[-HKEY_CURRENT_USER\\P\\1\\Q]\n[-HKEY_CURRENT_USER\\P\\3]\n";
+    const Registry removed = Registry::Parse(many);
+    EXPECT_EQ(removed.KeyCount(), 9998u);
+    EXPECT_FALSE(removed.KeyExists("P\\0"));
+    EXPECT_FALSE(removed.KeyExists("P\\3"));
+    EXPECT_TRUE(removed.KeyExists("P\\5\\Q"));
+    EXPECT_TRUE(removed.KeyExists("P\\1")) << "the parent of a removed key stays";
+    EXPECT_FALSE(removed.KeyExists("P\\1\\Q"));
+    EXPECT_TRUE(removed.KeyExists("P\\31\\Q")) << "removing 3 leaves its sibling 31";
+}
+
 TEST(Registry, FileComesFromTheEnvironment) {
     const auto set = [](const char* name, const char* value) {
         if (value)

@@ -19,7 +19,12 @@ TEST(LocateSettingFile, SettingsNameIsTheExecutablesBaseName) {
     struct Case {
         const char* exe;
         const char* name;
-    } cases[] = {{"My Saver.scr", "My Saver"}, {"my.show.scr", "my.show"}, {"plain", "plain"}};
+    } cases[] = {{"My Saver.scr", "My Saver"},
+                 {"my.show.scr", "my.show"},
+                 {"plain", "plain"},
+                 // Only "/" separates this system's paths.
+                 {"Summer: 2024.scr", "Summer: 2024"},
+                 {"a\\b.scr", "a\\b"}};
     for (const Case& c : cases) {
         const TSaverPlace place = LocateSettingFile(tree.path(c.exe), Registry());
         EXPECT_EQ(place.ExeFolder, tree.root());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/text_encoding.h"
 #include "support/file_tree.h"
 
 namespace orvel {
@@ -156,8 +157,10 @@ TEST_F(SaveSettingTest, UnwritableFolderGivesTheErrorWithTheSettingsPath) {
 }
 
 // Permission bits do not stop root, so the read-only cases run in a child
-// that gives up root first (as the unprivileged "nobody").
-void ExpectUnwritableAsUser(const fs::path& folder, const fs::path& settings, bool readOnlyFolder) {
+// that gives up root first (as the unprivileged "nobody"). The child saves
+// ImageInterval 42 and exits 0 when the outcome is the expected one.
+void ExpectSaveAsUser(const fs::path& folder, const fs::path& settings, mode_t fileMode,
+                      bool readOnlyFolder, bool expectError) {
     EXPECT_EXIT(
         {
             if (geteuid() == 0) {
@@ -166,16 +169,20 @@ void ExpectUnwritableAsUser(const fs::path& folder, const fs::path& settings, bo
                     setgid(65534) != 0 || setuid(65534) != 0)
                     std::_Exit(3);
             }
-            if (fs::exists(settings)) chmod(settings.c_str(), 0444);
+            if (fs::exists(settings)) chmod(settings.c_str(), fileMode);
             if (readOnlyFolder) chmod(folder.c_str(), 0555);
             IniFile file(settings.string());
             TSaverSetting setting;
             setting.ImageInterval = 42;
             std::optional<std::string> error = SaveSetting(setting, file);
             if (error) fprintf(stderr, "%s\n", error->c_str());
-            std::_Exit(error ? 0 : 1);
+            std::_Exit(bool(error) == expectError ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "Unable to write to .*Example\\.002");
+        ::testing::ExitedWithCode(0), expectError ? "Unable to write to .*Example\\.002" : "");
+}
+
+void ExpectUnwritableAsUser(const fs::path& folder, const fs::path& settings, bool readOnlyFolder) {
+    ExpectSaveAsUser(folder, settings, 0444, readOnlyFolder, true);
 }
 
 TEST_F(SaveSettingTest, ReadOnlyFolderGivesTheError) {
@@ -190,6 +197,52 @@ TEST_F(SaveSettingTest, ReadOnlyFileGivesTheErrorAndStaysAsItWas) {
     fs::permissions(FFolder, fs::perms::all, fs::perm_options::add);
     ExpectUnwritableAsUser(FFolder, SettingsPath(), false);
     EXPECT_EQ(Settings(), before);
+}
+
+// A writable file in a folder where no file can be made is rewritten in place.
+TEST_F(SaveSettingTest, WritableFileInAReadOnlyFolderIsRewrittenInPlace) {
+    Tree.write("Example.002", "[Set]\r\nImageInterval=7\r\n");
+    fs::permissions(FFolder, fs::perms::all, fs::perm_options::add);
+    ExpectSaveAsUser(FFolder, SettingsPath(), 0666, true, false);
+    const std::string after = Settings();
+    EXPECT_TRUE(after.starts_with("[Set]\r\nImageInterval=42\r\n")) << after;
+    EXPECT_EQ(KeyLines(after).size(), 60u);
+}
+
+// The writing stops at the first key that cannot be written; those before it are on disk.
+TEST_F(SaveSettingTest, StopsAtTheFirstKeyThatCannotBeWritten) {
+    TSaverData data = Load();
+    data.Setting.ImageInterval = 8;
+    data.Setting.ScrName = "two\nlines"; // the last key written
+    EXPECT_TRUE(SaveSetting(data.Setting, *data.SettingFile));
+    EXPECT_EQ(KeyLines(Settings()).size(), 59u);
+    EXPECT_EQ(Load().Setting.ImageInterval, 8);
+}
+
+// A NUL in a text value ends the value on reading, so the dialog can save again;
+// a settings file in UTF-16 is saved in UTF-16 with its line ends.
+TEST_F(SaveSettingTest, NulValuesAndUtf16FilesSaveAgain) {
+    const char nul[] = "[Set]\r\nScrName=Mine\0junk\r\n[Caption]\r\nAddtionalText=a\0b\r\n";
+    Tree.write("Example.002", std::string(nul, sizeof nul - 1));
+    TSaverData data = Load();
+    EXPECT_EQ(data.Setting.ScrName, "Mine");
+    EXPECT_EQ(data.Setting.AddtionalText, "a");
+    data.Setting.MouseMove = true;
+    ASSERT_EQ(SaveSetting(data.Setting, *data.SettingFile), std::nullopt);
+    EXPECT_TRUE(Load().Setting.MouseMove);
+
+    Tree.write("Example.002", std::string("\xFF\xFE", 2) +
+                                  Utf8ToUtf16Le("[Set]\r\nScrName=\xC3\xA9t\xC3\xA9\r\n"));
+    data = Load();
+    EXPECT_EQ(data.Setting.ScrName, "\xC3\xA9t\xC3\xA9");
+    data.Setting.ImageInterval = 12;
+    ASSERT_EQ(SaveSetting(data.Setting, *data.SettingFile), std::nullopt);
+    const std::string bytes = Settings();
+    ASSERT_TRUE(bytes.starts_with("\xFF\xFE"));
+    const std::string text = Utf16LeToUtf8(std::string_view(bytes).substr(2));
+    EXPECT_TRUE(text.starts_with("[Set]\r\nScrName=\xC3\xA9t\xC3\xA9\r\n")) << text;
+    EXPECT_EQ(KeyLines(text).size(), 60u);
+    EXPECT_EQ(Load().Setting.ImageInterval, 12);
 }
 
 } // namespace

@@ -38,6 +38,16 @@ TEST(CommandLine, ChoosesTheRunModeFromTheSecondCharacter) {
         {{"/p", "12 34"}, 4, 0},
         {{"/p", "4294967295"}, 4, 0},
         {{"/a", "1234"}, 5, 1234},
+        // The first character is one character however many bytes it takes.
+        {{"\u2013c"}, 2, 0},
+        {{"\u2014p", "1234"}, 4, 1234},
+        {{"\u00E9s"}, 3, 0},
+        {{"\xE9"
+          "c"},
+         2,
+         0}, // a Windows-1252 byte is one character too
+        {{"\u2013"}, 1, 0},
+        {{"/\u00E9"}, 3, 0},
         {{"/a", "0"}, 5, 0},
         {{"/a", "abc"}, 5, 0},
         {{"/p:1234"}, 1, 0},

@@ -35,8 +35,9 @@ class Render : public ::testing::Test {
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    RenderRun Run(const std::vector<std::string>& args) const {
-        std::string command = "'" ORVEL_BINARY_DIR "/orvel-render'";
+    // `shell` goes before the command, for limits such as "ulimit -v N; exec ".
+    RenderRun Run(const std::vector<std::string>& args, const std::string& shell = "") const {
+        std::string command = shell + "'" ORVEL_BINARY_DIR "/orvel-render'";
         for (const std::string& arg : args)
             command += " '" + arg + "'";
         command += " 2>'" + Path("stderr") + "' >/dev/null";
@@ -193,6 +194,31 @@ TEST_F(Render, BadInputEndsWithStatusTwoAndOneLine) {
         EXPECT_EQ(run.status, 2) << args[args.size() > 5 ? 5 : 0];
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+    EXPECT_FALSE(fs::exists(Path("o.ppm")));
+}
+
+// A sheet too large to draw is refused before anything is allocated for it;
+// running out of memory anyway ends with status 2 and one line, not an abort.
+TEST_F(Render, OversizeSheetsAndLackOfMemoryEndWithStatusTwo) {
+    WritePpm("from.ppm", 32, 18, 3);
+    WritePpm("to.ppm", 32, 18, 11);
+    const std::vector<std::string> sheet = {
+        "sheet",      "--from", Path("from.ppm"), "--to",        Path("to.ppm"),
+        "--progress", "50",     "--out",          Path("o.ppm"), "--cell"};
+    auto with = [&](const char* cell) {
+        std::vector<std::string> args = sheet;
+        args.push_back(cell);
+        return args;
+    };
+    RenderRun run = Run(with("1600"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // (A sanitizer reserves far more address space than any such limit allows.)
+    run = Run(with("1000"), "ulimit -v 150000; exec ");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "orvel-render: out of memory\n");
+#endif
     EXPECT_FALSE(fs::exists(Path("o.ppm")));
 }
 

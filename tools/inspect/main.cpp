@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,7 @@ void Print(const Json& json) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+static int Inspect(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "--exe") {
         std::string path = args[1];
         if (path.empty()) return Usage();
@@ -85,4 +85,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     return Usage();
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Inspect(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fputs("orvel-inspect: out of memory\n", stderr);
+        return 2;
+    }
 }

@@ -33,13 +33,29 @@ void DrawNumber(Bitmap& sheet, int x, int y, int number) {
 
 } // namespace
 
+namespace {
+
+int CellHeight(int cellWidth, int frameWidth, int frameHeight) {
+    return std::max(1, MulDiv(cellWidth, frameHeight, std::max(1, frameWidth)));
+}
+
+} // namespace
+
+std::pair<long long, long long> ContactSheetSize(int count, int columns, int cellWidth,
+                                                 int frameWidth, int frameHeight) {
+    const long long rows = (count + columns - 1) / columns;
+    const long long pitchY = kLabelHeight + CellHeight(cellWidth, frameWidth, frameHeight) + kGap;
+    return {kGap + (long long)columns * (cellWidth + kGap), kGap + rows * pitchY};
+}
+
 Bitmap ContactSheet(const std::vector<Bitmap>& frames, int columns, int cellWidth) {
     if (frames.empty()) return {};
     const Bitmap& first = frames.front();
-    const int cellHeight = std::max(1, MulDiv(cellWidth, first.height(), first.width()));
-    const int rows = (int(frames.size()) + columns - 1) / columns;
+    const int cellHeight = CellHeight(cellWidth, first.width(), first.height());
     const int pitchX = cellWidth + kGap, pitchY = kLabelHeight + cellHeight + kGap;
-    Bitmap sheet(kGap + columns * pitchX, kGap + rows * pitchY, kSheet);
+    const auto [width, height] =
+        ContactSheetSize(int(frames.size()), columns, cellWidth, first.width(), first.height());
+    Bitmap sheet(int(width), int(height), kSheet);
     for (int i = 0; i < int(frames.size()); ++i) {
         const int x = kGap + (i % columns) * pitchX, y = kGap + (i / columns) * pitchY;
         fillRect(sheet, Bounds(x, y, cellWidth, kLabelHeight), kLabel);

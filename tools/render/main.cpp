@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,12 +131,21 @@ void Frame(const Options& o) {
     Write(t.Draw(style, p), out);
 }
 
+// The largest sheet drawn: 100 million pixels, some 300 MB. A larger one is
+// refused before anything is allocated for it.
+constexpr long long kMaxSheetPixels = 100'000'000;
+
 void Sheet(const Options& o) {
     const int p = int(o.Number("--progress", 0, 100));
     const int columns = int(o.Number("--columns", 1, 128, 16));
     const int cell = int(o.Number("--cell", 8, 4096, 160));
     const std::string out = o.Text("--out");
     Transition t(o);
+    const auto [sheetWidth, sheetHeight] =
+        ContactSheetSize(int(kLastStyle + 1), columns, cell, t.picture.width(), t.picture.height());
+    if (sheetWidth * sheetHeight > kMaxSheetPixels)
+        throw BadInput{"the sheet would be " + std::to_string(sheetWidth) + "x" +
+                       std::to_string(sheetHeight) + " pixels; make --cell or --columns smaller"};
     std::vector<Bitmap> frames;
     for (int style = 0; style <= kLastStyle; ++style) {
         orvel::SetRandSeed(t.seed);
@@ -196,6 +206,9 @@ int main(int argc, char** argv) {
                            "... --out FILE"};
     } catch (const BadInput& bad) {
         std::fprintf(stderr, "orvel-render: %s\n", bad.message.c_str());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        std::fputs("orvel-render: out of memory\n", stderr);
         return 2;
     }
     return 0;
