@@ -71,8 +71,11 @@ class XScreenSaverTest : public ::testing::Test {
                                              "programs: \"Orvel test\" " +
                                                  saver.Exe() + " --root \\n\n");
         // Everything the user reads and writes is theirs; the folder of a root
-        // test is not readable by others until then.
+        // test is not readable by others until then. The saver is copied in: the
+        // build folder may lie where that user cannot go.
         if (FUid) {
+            fs::remove(saver.Exe());
+            fs::copy_file(SaverBinary(), saver.Exe());
             for (const auto& entry : fs::recursive_directory_iterator(saver.Folder()))
                 lchown(entry.path().c_str(), *FUid, *FGid);
             lchown(saver.Folder().c_str(), *FUid, *FGid);
@@ -132,6 +135,21 @@ class XScreenSaverTest : public ::testing::Test {
         return pid;
     }
 
+    // Runs xscreensaver-command with `option`; true when the daemon answered.
+    bool Command(const std::string& option) {
+        const pid_t command = Start({"/usr/bin/xscreensaver-command", option});
+        int status = 0;
+        waitpid(command, &status, 0);
+        FStarted.erase(FStarted.begin());
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Starts the daemon and waits until it answers.
+    bool StartDaemon() {
+        return Start({"/usr/bin/xscreensaver", "-no-splash"}) > 0 &&
+               WaitUntil([&] { return Command("-version"); });
+    }
+
     XDisplay x{800, 600};
     SaverFolder saver{"PlayMusic=1\nLoopMusic=1", "[Music]\n"};
     std::optional<uid_t> FUid;
@@ -140,15 +158,8 @@ class XScreenSaverTest : public ::testing::Test {
 };
 
 TEST_F(XScreenSaverTest, TheDaemonsShowPlaysMusicInTheWindowItLends) {
-    ASSERT_GT(Start({"/usr/bin/xscreensaver", "-no-splash"}), 0);
-    // The daemon answers commands once it is up.
-    ASSERT_TRUE(WaitUntil([&] {
-        const pid_t command = Start({"/usr/bin/xscreensaver-command", "-activate"});
-        int status = 0;
-        waitpid(command, &status, 0);
-        FStarted.erase(FStarted.begin());
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }));
+    ASSERT_TRUE(StartDaemon());
+    ASSERT_TRUE(Command("-activate"));
 
     Found show;
     ASSERT_TRUE(WaitUntil([&] { return (show = FindProcess(saver.Exe())).pid != 0; }, 20000));
@@ -160,6 +171,9 @@ TEST_F(XScreenSaverTest, TheDaemonsShowPlaysMusicInTheWindowItLends) {
 }
 
 TEST_F(XScreenSaverTest, ThePanelsPreviewFillsItsWindowWithoutMusic) {
+    // With the daemon up, as on a desktop; without it the panel puts a warning
+    // over its window.
+    ASSERT_TRUE(StartDaemon());
     ASSERT_GT(Start({"/usr/bin/xscreensaver-settings"}), 0);
 
     Found preview;
@@ -179,7 +193,8 @@ TEST_F(XScreenSaverTest, ThePanelsPreviewFillsItsWindowWithoutMusic) {
         const std::uint32_t centre = x.Pixel(host, width / 2, height / 2);
         return (centre == kRed || centre == kGreen) && x.Pixel(host, 1, 1) == kBlue;
     })) << width
-        << "x" << height;
+        << "x" << height << std::hex << ": " << x.Pixel(host, width / 2, height / 2) << " "
+        << x.Pixel(host, 1, 1);
     // The show would have started its music by now.
     usleep(1500 * 1000);
     EXPECT_FALSE(fs::exists(Audio())) << "music played";
