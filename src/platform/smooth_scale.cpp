@@ -90,12 +90,14 @@ AxisTaps tapsFor(int n, int m) {
 }
 
 // One source row through the horizontal taps into a row of 8.8 fixed point.
-template <int Bpp>
+// Taps > 0 fixes the count at compile time for the common short filters.
+template <int Bpp, int Taps>
 void scaleRow(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x, int width) {
-    const int taps = x.taps;
+    const int taps = Taps > 0 ? Taps : x.taps;
     const std::uint32_t* w = x.weights.data();
+    const int* first = x.first.data();
     for (int i = 0; i < width; ++i, w += taps, out += Bpp) {
-        const std::uint8_t* s = in + std::size_t(x.first[std::size_t(i)]) * Bpp;
+        const std::uint8_t* s = in + std::size_t(first[i]) * Bpp;
         std::uint32_t acc[Bpp] = {};
         for (int t = 0; t < taps; ++t, s += Bpp)
             for (int c = 0; c < Bpp; ++c)
@@ -105,18 +107,73 @@ void scaleRow(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x, int
     }
 }
 
+template <int Bpp>
+void scaleRowTaps(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x, int width) {
+    switch (x.taps) {
+    case 1:
+        return scaleRow<Bpp, 1>(in, out, x, width);
+    case 2:
+        return scaleRow<Bpp, 2>(in, out, x, width);
+    case 3:
+        return scaleRow<Bpp, 3>(in, out, x, width);
+    case 4:
+        return scaleRow<Bpp, 4>(in, out, x, width);
+    default:
+        return scaleRow<Bpp, 0>(in, out, x, width);
+    }
+}
+
 void scaleRowAny(int bpp, const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x,
                  int width) {
     switch (bpp) {
     case 1:
-        return scaleRow<1>(in, out, x, width);
+        return scaleRowTaps<1>(in, out, x, width);
     case 2:
-        return scaleRow<2>(in, out, x, width);
+        return scaleRowTaps<2>(in, out, x, width);
     case 3:
-        return scaleRow<3>(in, out, x, width);
+        return scaleRowTaps<3>(in, out, x, width);
     default:
-        return scaleRow<4>(in, out, x, width);
+        return scaleRowTaps<4>(in, out, x, width);
     }
+}
+
+// One destination row from `taps` scaled rows: all sums in one pass where the
+// count is small, else accumulated row by row in acc.
+template <int Taps>
+void combineRows(const std::uint16_t* const* rows, const std::uint32_t* w, std::uint8_t* out,
+                 std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t sum = kResultHalf;
+        for (int t = 0; t < Taps; ++t)
+            sum += w[t] * rows[t][k];
+        out[k] = std::uint8_t(sum >> kResultShift);
+    }
+}
+
+void combineRowsAny(const std::uint16_t* const* rows, const std::uint32_t* w, int taps,
+                    std::uint8_t* out, std::size_t count, std::vector<std::uint32_t>& acc) {
+    switch (taps) {
+    case 1:
+        return combineRows<1>(rows, w, out, count);
+    case 2:
+        return combineRows<2>(rows, w, out, count);
+    case 3:
+        return combineRows<3>(rows, w, out, count);
+    case 4:
+        return combineRows<4>(rows, w, out, count);
+    default:
+        break;
+    }
+    std::fill(acc.begin(), acc.end(), kResultHalf);
+    for (int t = 0; t < taps; ++t) {
+        const std::uint32_t wt = w[t];
+        const std::uint16_t* row = rows[t];
+        if (wt != 0)
+            for (std::size_t k = 0; k < count; ++k)
+                acc[k] += wt * row[k];
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        out[k] = std::uint8_t(acc[k] >> kResultShift);
 }
 
 } // namespace
@@ -138,26 +195,22 @@ void smoothScale(PixelRows src, MutablePixelRows dst) {
     // horizontally scaled rows serves every destination row.
     std::vector<std::uint16_t> ring(std::size_t(y.taps) * rowBytes);
     std::vector<int> held(std::size_t(y.taps), -1);
-    std::vector<std::uint32_t> acc(rowBytes);
+    std::vector<const std::uint16_t*> rows(std::size_t(y.taps));
+    std::vector<std::uint32_t> acc(y.taps > 4 ? rowBytes : 0);
     for (int row = 0; row < dst.height; ++row) {
         const std::uint32_t* w = &y.weights[std::size_t(row) * y.taps];
-        std::fill(acc.begin(), acc.end(), kResultHalf);
         for (int t = 0; t < y.taps; ++t) {
-            if (w[t] == 0) continue;
             const int from = y.first[std::size_t(row)] + t;
             const std::size_t slot = std::size_t(from % y.taps);
             std::uint16_t* scaled = &ring[slot * rowBytes];
-            if (held[slot] != from) {
+            // A row of weight 0 adds nothing: any row will do, unscaled.
+            if (held[slot] != from && w[t] != 0) {
                 scaleRowAny(bpp, src.data + from * src.stride, scaled, x, dst.width);
                 held[slot] = from;
             }
-            const std::uint32_t wt = w[t];
-            for (std::size_t k = 0; k < rowBytes; ++k)
-                acc[k] += wt * scaled[k];
+            rows[std::size_t(t)] = scaled;
         }
-        std::uint8_t* out = dst.data + row * dst.stride;
-        for (std::size_t k = 0; k < rowBytes; ++k)
-            out[k] = std::uint8_t(acc[k] >> kResultShift);
+        combineRowsAny(rows.data(), w, y.taps, dst.data + row * dst.stride, rowBytes, acc);
     }
 }
 
