@@ -1,10 +1,12 @@
 #include "platform/bitmap.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <vector>
 
 namespace orvel {
 
@@ -14,28 +16,89 @@ int strideFor(int width) {
     return (width * Bitmap::kBytesPerPixel + 3) & ~3;
 }
 
-} // namespace
-
-namespace {
-
 // Frames are walked row by row through several bitmaps at once; in pages of
 // 4 KiB a full-screen frame needs more translations than the processor
 // keeps, so bitmaps of a few MiB and more ask for 2 MiB pages.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
-std::uint8_t* AllocatePixels(std::size_t bytes) {
-    const bool large = bytes >= 2 * kLargePage;
-    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    void* p = large ? std::aligned_alloc(kLargePage, rounded) : std::malloc(bytes);
-    if (!p) throw std::bad_alloc();
-    if (!large) return static_cast<std::uint8_t*>(p);
-#ifdef MADV_HUGEPAGE
-    madvise(p, rounded, MADV_HUGEPAGE);
-#endif
-    return static_cast<std::uint8_t*>(p);
+// Released large blocks kept for reuse: enough for the handful of
+// screen-sized bitmaps and the decode buffer one picture passes through.
+constexpr std::size_t kKeptBlocks = 8;
+constexpr std::size_t kKeptBytes = std::size_t{192} << 20;
+
+class BlockCache {
+  public:
+    // A kept block of at least `capacity` bytes and at most twice that (a
+    // much larger one stays for a larger picture), or nullptr.
+    std::uint8_t* take(std::size_t& capacity) {
+        std::lock_guard lock(mutex_);
+        std::size_t best = blocks_.size();
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            const std::size_t c = blocks_[i].capacity;
+            if (c >= capacity && c <= 2 * capacity &&
+                (best == blocks_.size() || c < blocks_[best].capacity))
+                best = i;
+        }
+        if (best == blocks_.size()) return nullptr;
+        const Block block = blocks_[best];
+        blocks_.erase(blocks_.begin() + std::ptrdiff_t(best));
+        kept_ -= block.capacity;
+        capacity = block.capacity;
+        return block.p;
+    }
+    // Keeps a released block; the oldest ones go back to the system.
+    void give(std::uint8_t* p, std::size_t capacity) {
+        std::lock_guard lock(mutex_);
+        blocks_.push_back({p, capacity});
+        kept_ += capacity;
+        while (blocks_.size() > kKeptBlocks || kept_ > kKeptBytes) {
+            kept_ -= blocks_.front().capacity;
+            std::free(blocks_.front().p);
+            blocks_.erase(blocks_.begin());
+        }
+    }
+
+  private:
+    struct Block {
+        std::uint8_t* p;
+        std::size_t capacity;
+    };
+    std::mutex mutex_;
+    std::vector<Block> blocks_; // oldest first
+    std::size_t kept_ = 0;
+};
+
+// Never destroyed: bitmaps in static storage may be released after it would be.
+BlockCache& blockCache() {
+    static BlockCache* cache = new BlockCache;
+    return *cache;
 }
 
 } // namespace
+
+PictureMemory allocatePictureMemory(std::size_t bytes) {
+    if (bytes < 2 * kLargePage) {
+        void* p = std::malloc(std::max<std::size_t>(bytes, 1));
+        if (!p) throw std::bad_alloc();
+        return PictureMemory(static_cast<std::uint8_t*>(p));
+    }
+    std::size_t capacity = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    if (std::uint8_t* kept = blockCache().take(capacity))
+        return PictureMemory(kept, PictureMemoryRelease{capacity});
+    void* p = std::aligned_alloc(kLargePage, capacity);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, capacity, MADV_HUGEPAGE);
+#endif
+    return PictureMemory(static_cast<std::uint8_t*>(p), PictureMemoryRelease{capacity});
+}
+
+void PictureMemoryRelease::operator()(std::uint8_t* p) const {
+    if (capacity > 0)
+        blockCache().give(p, capacity);
+    else
+        std::free(p);
+}
 
 bool pictureSizeAllowed(long long width, long long height) {
     if (width < 0 || height < 0) return false;
@@ -45,17 +108,13 @@ bool pictureSizeAllowed(long long width, long long height) {
            stride <= static_cast<long long>(kMaxPictureBytes) / height;
 }
 
-void Bitmap::FreePixels::operator()(std::uint8_t* p) const {
-    std::free(p);
-}
-
 Bitmap::Bitmap(int width, int height, Uninit) {
     if (!pictureSizeAllowed(width, height)) throw std::bad_alloc();
     if (width == 0 || height == 0) return;
     width_ = width;
     height_ = height;
     stride_ = strideFor(width);
-    pixels_.reset(AllocatePixels(byteSize()));
+    pixels_ = allocatePictureMemory(byteSize());
 }
 
 Bitmap::Bitmap(int width, int height) : Bitmap(width, height, Uninit{}) {

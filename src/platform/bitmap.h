@@ -18,6 +18,19 @@ constexpr std::size_t kMaxPictureBytes = std::size_t(512) << 20;
 // True when a width x height 24-bit bitmap stays within kMaxPictureBytes.
 bool pictureSizeAllowed(long long width, long long height);
 
+// Memory for pictures: their pixels and the files they are decoded from.
+// Blocks of a few MiB and more are laid in 2 MiB pages, and the last few
+// released are kept for the next picture: a fresh block costs the kernel a
+// clear of every page, which for a photograph costs more than decoding it.
+// Any thread may allocate and release.
+struct PictureMemoryRelease {
+    std::size_t capacity = 0; // of a block in large pages; 0 for a small one
+    void operator()(std::uint8_t* p) const;
+};
+using PictureMemory = std::unique_ptr<std::uint8_t[], PictureMemoryRelease>;
+// At least `bytes` bytes, contents undefined. Throws std::bad_alloc.
+PictureMemory allocatePictureMemory(std::size_t bytes);
+
 // A 24-bit bitmap: 3 bytes per pixel in blue-green-red order, rows of
 // stride() bytes (a multiple of 4) from the top row down.
 //
@@ -81,10 +94,7 @@ class Bitmap {
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
-    struct FreePixels {
-        void operator()(std::uint8_t* p) const;
-    };
-    std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
+    PictureMemory pixels_;
     std::recursive_mutex lock_;
     const Region* clip_ = nullptr;
 };

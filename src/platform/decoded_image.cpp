@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
-#include <vector>
 
 namespace orvel {
 
@@ -14,11 +13,12 @@ LoadError DecodedImage::loadFromFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          std::fclose);
     if (!file) return LoadError::CannotOpen;
-    std::vector<std::uint8_t> bytes(std::size_t(st.st_size));
-    const std::size_t got =
-        bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file.get());
-    bytes.resize(got);
-    return loadFromMemory(bytes.data(), bytes.size());
+    // The file's bytes go to reusable picture memory: no fresh pages to
+    // clear, and nothing zeroed that the read overwrites at once.
+    const std::size_t size = std::size_t(st.st_size);
+    const PictureMemory bytes = allocatePictureMemory(size);
+    const std::size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, size, file.get());
+    return loadFromMemory(bytes.get(), got);
 }
 
 } // namespace orvel
