@@ -36,6 +36,14 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const std::u
     // Print-ready files are CMYK; libjpeg hands those over as CMYK only.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    return true;
+}
+
+// Output size at `eighths` / 8 of the stored size.
+bool scaleOutput(jpeg_decompress_struct& info, ErrorManager& errors, int eighths) {
+    if (setjmp(errors.escape)) return false;
+    info.scale_num = unsigned(eighths);
+    info.scale_denom = 8;
     jpeg_calc_output_dimensions(&info);
     return true;
 }
@@ -68,6 +76,17 @@ bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& out, J
 
 } // namespace
 
+int reducedScale(TSize stored, TSize wanted) {
+    if (wanted.cx >= stored.cx || wanted.cy >= stored.cy) return 8;
+    auto reduced = [](int side, int eighths) {
+        return int((std::int64_t(side) * eighths + 7) / 8);
+    };
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if (reduced(stored.cx, eighths) >= wanted.cx && reduced(stored.cy, eighths) >= wanted.cy)
+            return eighths;
+    return 8;
+}
+
 LoadError TJPEGImage::loadFromMemory(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return LoadError::Corrupt;
     jpeg_decompress_struct info{};
@@ -83,6 +102,16 @@ LoadError TJPEGImage::loadFromMemory(const std::uint8_t* data, std::size_t size)
     } destroy{info};
 
     if (!readHeader(info, errors, data, size)) return LoadError::Corrupt;
+    stored_ = {int(info.image_width), int(info.image_height)};
+    const TSize wanted = WantedSize ? WantedSize(stored_) : stored_;
+    const int eighths = reducedScale(stored_, wanted);
+    if (!scaleOutput(info, errors, eighths)) return LoadError::Corrupt;
+    // libjpeg rounds each reduced side up, so the result is never below what
+    // was asked for; should a build of it round otherwise, decode in full.
+    if (eighths < 8 &&
+        (int(info.output_width) < wanted.cx || int(info.output_height) < wanted.cy) &&
+        !scaleOutput(info, errors, 8))
+        return LoadError::Corrupt;
     const long long width = info.output_width, height = info.output_height;
     if (width <= 0 || height <= 0) return LoadError::Corrupt;
     // The declared size is checked before anything large is allocated.

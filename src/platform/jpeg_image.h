@@ -1,15 +1,36 @@
 #pragma once
 
 #include "platform/decoded_image.h"
+#include "platform/rect.h"
+
+#include <functional>
 
 namespace orvel {
 
 // A JPEG picture decoded by libjpeg with its default decompression options.
 // Damaged data (a truncated file included) fails the load rather than give
 // a partly grey picture.
+//
+// Where the picture is to be shown smaller than it is stored, libjpeg can
+// decode it at M/8 of its size (M = 1 to 7) for a fraction of the work:
+// WantedSize, given the stored size, says the least size the caller needs,
+// and the decoder picks the least scale that still gives at least that.
 class TJPEGImage final : public DecodedImage {
   public:
     LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) override;
+
+    std::function<TSize(TSize stored)> WantedSize;
+    // The size in the file, whatever the scale it was decoded at.
+    TSize StoredSize() const { return stored_; }
+
+  private:
+    TSize stored_;
 };
+
+// The eighths M (1 to 8) of the least reduced scale whose result,
+// ceil(size * M / 8) on each axis, is at least `wanted`. 8 (full size) unless
+// wanted is smaller than stored on both axes: a picture shown at its own size
+// or enlarged is never decoded reduced.
+int reducedScale(TSize stored, TSize wanted);
 
 } // namespace orvel

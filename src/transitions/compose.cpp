@@ -8,6 +8,7 @@
 #include "platform/picture_formats.h"
 #include "platform/random.h"
 #include "platform/raster.h"
+#include "platform/smooth_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,18 +22,33 @@ bool isJpeg(const std::string& ext) {
     return ext == ".JPG" || ext == ".JPEG";
 }
 
-DecodeResult decodeByExtension(const std::string& FileName, const std::string& ext) {
-    auto viaDecoder = [&](DecodedImage&& image) -> DecodeResult {
+// Decodes by extension. Where `wanted` is set it says, from the size in the
+// file, the least size the picture will be shown at, and a JPEG is decoded no
+// larger than that needs; `stored` receives the size in the file.
+DecodeResult decodeByExtension(const std::string& FileName, const std::string& ext,
+                               std::function<TSize(TSize)> wanted, TSize& stored) {
+    auto viaDecoder = [&](DecodedImage& image) -> DecodeResult {
         const LoadError error = image.loadFromFile(FileName);
         if (error != LoadError::None) return {nullptr, error};
         Bitmap decoded;
         image.assignTo(decoded);
+        stored = {decoded.width(), decoded.height()};
         return {std::make_unique<BitmapGraphic>(std::move(decoded)), LoadError::None};
     };
-    if (isJpeg(ext)) return viaDecoder(TJPEGImage());
-    if (ext == ".GIF") return viaDecoder(TGIFImage());
+    if (isJpeg(ext)) {
+        TJPEGImage jpeg;
+        jpeg.WantedSize = std::move(wanted);
+        DecodeResult result = viaDecoder(jpeg);
+        if (result.error == LoadError::None) stored = jpeg.StoredSize();
+        return result;
+    }
+    if (ext == ".GIF") {
+        TGIFImage gif;
+        return viaDecoder(gif);
+    }
     TPicture picture;
     const LoadError error = picture.loadFromFile(FileName);
+    stored = {picture.width(), picture.height()};
     return {error == LoadError::None ? picture.takeGraphic() : nullptr, error};
 }
 
@@ -46,34 +62,57 @@ std::unique_ptr<Graphic> flattened(const Graphic& g, const std::string& ext, TCo
 }
 
 // The picture scaled to fit the control, touching two opposite sides; empty
-// when it keeps its size.
-std::unique_ptr<Graphic> fitted(const Graphic& g, int Wc, int Hc, bool Enlarge, TColor color) {
-    const int pw = g.width(), ph = g.height();
-    if (pw <= 0 || ph <= 0 || Wc <= 0 || Hc <= 0) return nullptr;
-    if (!Enlarge && pw <= Wc && ph <= Hc) return nullptr;
-    int nw, nh;
-    if (double(pw) / Wc > double(ph) / Hc) {
-        const double ratio = double(pw) / Wc;
-        nw = Wc;
-        nh = int(std::trunc(ph / ratio));
-    } else {
-        const double ratio = double(ph) / Hc;
-        nh = Hc;
-        nw = int(std::trunc(pw / ratio));
+// when it keeps its size. The fit is reckoned from `stored`, the size in the
+// file, so that a picture decoded at a reduced scale comes out as the full
+// decode would. Photographs are averaged down and interpolated up.
+std::unique_ptr<Graphic> fitted(Graphic& g, TSize stored, int Wc, int Hc, bool Enlarge,
+                                TColor color) {
+    const std::optional<TSize> size = FittedSize(stored, {Wc, Hc}, Enlarge);
+    if (!size) return nullptr;
+    auto* plain = dynamic_cast<BitmapGraphic*>(&g);
+    if (plain && *size == TSize{g.width(), g.height()}) {
+        // Decoded at the very size it is shown at: nothing left to scale.
+        return std::make_unique<BitmapGraphic>(std::move(plain->bitmap()));
     }
-    // An opaque picture covers every pixel it is scaled into: skip the fill.
-    Bitmap fit = g.transparent() ? Bitmap(nw, nh, color) : Bitmap::uninitialized(nw, nh);
-    g.stretchOnto(fit, fit.bounds());
+    // Transparent parts are laid on the colour first, so they blend with it
+    // as they scale.
+    Bitmap flat;
+    if (!plain) {
+        flat = Bitmap(g.width(), g.height(), color);
+        g.drawOnto(flat, 0, 0);
+    }
+    Bitmap fit = Bitmap::uninitialized(size->cx, size->cy);
+    smoothScale(plain ? plain->bitmap() : flat, fit);
     return std::make_unique<BitmapGraphic>(std::move(fit));
 }
 
 } // namespace
 
+std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge) {
+    const int pw = picture.cx, ph = picture.cy, Wc = control.cx, Hc = control.cy;
+    if (pw <= 0 || ph <= 0 || Wc <= 0 || Hc <= 0) return std::nullopt;
+    if (!Enlarge && pw <= Wc && ph <= Hc) return std::nullopt;
+    if (double(pw) / Wc > double(ph) / Hc) {
+        const double ratio = double(pw) / Wc;
+        return TSize{Wc, int(std::trunc(ph / ratio))};
+    }
+    const double ratio = double(ph) / Hc;
+    return TSize{int(std::trunc(pw / ratio)), Hc};
+}
+
 PreparedPicture PreparePicture(const PictureRequest& request) {
     PreparedPicture out;
     try {
         const std::string ext = PictureFormats::extensionOf(request.fileName);
-        DecodeResult decoded = decodeByExtension(request.fileName, ext);
+        // A photograph that will be shrunk to fit is decoded no larger than
+        // it needs to be.
+        std::function<TSize(TSize)> wanted;
+        if (request.compose && request.fit)
+            wanted = [&request](TSize s) {
+                return FittedSize(s, {request.width, request.height}, request.enlarge).value_or(s);
+            };
+        TSize stored;
+        DecodeResult decoded = decodeByExtension(request.fileName, ext, std::move(wanted), stored);
         out.error = decoded.error;
         if (decoded.error != LoadError::None || !decoded.graphic) {
             if (out.error == LoadError::None) out.error = LoadError::Corrupt;
@@ -88,7 +127,7 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
         };
         replace(flattened(*out.graphic, ext, request.color));
         if (request.fit)
-            replace(fitted(*out.graphic, request.width, request.height, request.enlarge,
+            replace(fitted(*out.graphic, stored, request.width, request.height, request.enlarge,
                            request.color));
     } catch (...) {
         // Lack of memory for a step: nothing is handed over.
@@ -137,7 +176,8 @@ void TCustomOrvelscreen::TakePreparedPicture(PreparedPicture prepared) {
 }
 
 LoadError TCustomOrvelscreen::LoadByExtension(const std::string& FileName, const std::string& ext) {
-    DecodeResult decoded = decodeByExtension(FileName, ext);
+    TSize stored;
+    DecodeResult decoded = decodeByExtension(FileName, ext, nullptr, stored);
     if (decoded.error == LoadError::None && decoded.graphic)
         FPicture->setGraphic(std::move(decoded.graphic));
     return decoded.error;
@@ -154,8 +194,9 @@ void TCustomOrvelscreen::FlattenPicture(const std::string& ext) {
 
 void TCustomOrvelscreen::FitToControl(bool Enlarge) {
     if (!FPicture->hasGraphic()) return;
-    if (auto g = fitted(*FPicture->graphic(), Width(), Height(), Enlarge, Color()))
-        FPicture->setGraphic(std::move(g));
+    Graphic& g = *FPicture->graphic();
+    if (auto fit = fitted(g, {g.width(), g.height()}, Width(), Height(), Enlarge, Color()))
+        FPicture->setGraphic(std::move(fit));
 }
 
 void TCustomOrvelscreen::PlaceRandomly() {

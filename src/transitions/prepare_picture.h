@@ -9,6 +9,7 @@
 #include "platform/picture.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvel {
@@ -32,6 +33,11 @@ struct PreparedPicture {
     // the component notifies a change for each, as if it had done them itself.
     int replacingSteps = 0;
 };
+
+// The size fitting gives a picture of size `picture` in a control of size
+// `control`: touching two opposite sides with the picture's aspect. None where
+// the picture keeps its size (Enlarge not set and it fits already).
+std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge);
 
 // Any thread. Never throws for bad input; a lack of memory is an error too.
 PreparedPicture PreparePicture(const PictureRequest& request);

@@ -1,8 +1,11 @@
 #include "transitions/orvelscreen.h"
 
+#include "platform/jpeg_image.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_pictures.h"
+#include "platform/smooth_scale.h"
 #include "support/picture_files.h"
+#include "transitions/prepare_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,98 @@ TEST_F(Compose, FitToControlScalesOnlyWhatItMust) {
         s.LoadPictureFile(bmp(c.w, c.h));
         EXPECT_EQ(s.Picture().width(), c.fitted.cx) << c.w << "x" << c.h;
         EXPECT_EQ(s.Picture().height(), c.fitted.cy) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(Compose, FittingAveragesDownAndInterpolatesUp) {
+    // One-pixel lines every fourth column: shrunk by four, every column is
+    // the same grey rather than all lines or none.
+    Bitmap lines(4096, 8, rgb(255, 255, 255));
+    for (int x = 0; x < lines.width(); x += 4)
+        for (int y = 0; y < lines.height(); ++y)
+            lines.setPixel(x, y, rgb(0, 0, 0));
+    screen.FitPicture = true;
+    screen.LoadPictureFile(folder.write("lines.bmp", test::encodeBmp(lines)));
+    ASSERT_EQ(pictureSize(), (TSize{1024, 2}));
+    for (int x = 0; x < 1024; ++x)
+        ASSERT_EQ(picture().pixel(x, 1), rgb(191, 191, 191)) << x;
+
+    // Two pixels, black and white, enlarged: a ramp between their centres.
+    Bitmap pair(2, 1);
+    pair.setPixel(1, 0, rgb(255, 255, 255));
+    screen.EnlargePicture = true;
+    screen.LoadPictureFile(folder.write("pair.bmp", test::encodeBmp(pair)));
+    ASSERT_EQ(screen.PictureArea(), (TRect{0, 0, 1024, 512}));
+    EXPECT_EQ(picture().pixel(0, 0), rgb(0, 0, 0));
+    EXPECT_EQ(picture().pixel(1023, 511), rgb(255, 255, 255));
+    EXPECT_EQ(redOf(picture().pixel(511, 0)) + redOf(picture().pixel(512, 0)), 255);
+    for (int x = 1; x < 1024; ++x)
+        ASSERT_LE(redOf(picture().pixel(x - 1, 0)), redOf(picture().pixel(x, 0)));
+}
+
+// The eighths at which a JPEG of size `stored` is decoded for a control of
+// size `control`: as FitToControl will shrink it, never to enlarge.
+int decodeScale(TSize stored, TSize control, bool enlarge) {
+    const auto fitted = FittedSize(stored, control, enlarge);
+    return reducedScale(stored, fitted.value_or(stored));
+}
+
+TEST(DecodeScale, TheLeastEighthThatStillCoversTheFittedSize) {
+    struct Case {
+        const char* what;
+        TSize stored, control;
+        bool enlarge;
+        int eighths;
+    };
+    const Case cases[] = {
+        {"24 MP: 2250x1500 covers 1620x1080", {6000, 4000}, {1920, 1080}, true, 3},
+        {"exactly half", {3840, 2160}, {1920, 1080}, false, 4},
+        {"an eighth still covers it", {16000, 9000}, {1920, 1080}, false, 1},
+        {"tall: the height limits", {3000, 8000}, {1920, 1080}, false, 2},
+        {"just too big for 7/8", {1930, 1080}, {1920, 1080}, false, 8},
+        {"its own size", {1920, 1080}, {1920, 1080}, true, 8},
+        {"smaller and kept", {800, 600}, {1920, 1080}, false, 8},
+        {"smaller and enlarged", {800, 600}, {1920, 1080}, true, 8},
+        {"wider only: enlarged across", {1000, 10}, {1920, 1080}, true, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeScale(c.stored, c.control, c.enlarge), c.eighths) << c.what;
+
+    // libjpeg rounds reduced sides up.
+    EXPECT_EQ(reducedScale({15, 15}, {2, 2}), 1);
+    EXPECT_EQ(reducedScale({16, 16}, {3, 3}), 2);
+    EXPECT_EQ(reducedScale({100, 100}, {0, 0}), 1);
+    EXPECT_EQ(reducedScale({100, 100}, {100, 50}), 8); // not smaller on one axis
+}
+
+TEST_F(Compose, AJpegDecodedSmallerFitsAsTheFullDecodeWould) {
+    // Smooth content, so that libjpeg's reduced decode and our box average agree
+    // closely; sizes that fit exactly (192 into 96) and that need a last shrink.
+    Bitmap smooth(384, 288);
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 384; ++x)
+            smooth.setPixel(x, y, rgb(std::uint8_t(x * 2 / 3), std::uint8_t(y * 3 / 4), 128));
+    const std::string file = folder.write("smooth.jpg", test::encodeJpeg(smooth));
+    TJPEGImage full;
+    ASSERT_EQ(full.loadFromFile(file), LoadError::None);
+    for (const TSize control : {TSize{96, 72}, TSize{100, 70}, TSize{300, 280}}) {
+        host.SetClientSize(control.cx, control.cy);
+        TOrvelscreen s(&host);
+        s.SetAlign(TAlign::alClient);
+        s.FitPicture = true;
+        s.LoadPictureFile(file);
+        const TSize expected = *FittedSize({384, 288}, control, false);
+        ASSERT_EQ((TSize{s.Picture().width(), s.Picture().height()}), expected);
+        Bitmap reference(expected.cx, expected.cy);
+        smoothScale(full.bitmap(), reference);
+        long long difference = 0;
+        for (int y = 0; y < expected.cy; ++y)
+            for (int x = 0; x < expected.cx; ++x) {
+                const TColor a = s.Picture().bitmap().pixel(x, y), b = reference.pixel(x, y);
+                difference += std::abs(redOf(a) - redOf(b)) + std::abs(greenOf(a) - greenOf(b));
+            }
+        EXPECT_LT(double(difference) / (2.0 * expected.cx * expected.cy), 2.0)
+            << control.cx << "x" << control.cy;
     }
 }
 
