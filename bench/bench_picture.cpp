@@ -1,10 +1,14 @@
 // Picture loading and painting, each as a ratio to a baseline measured in
 // the same run:
-//  - loading a 6000x4000 JPEG into a 1920x1080 control with FitPicture and
-//    EnlargePicture, against libjpeg's plain decode of the same file
-//    (target: at most 1.3x);
-//  - the peak resident memory of that load against twice the decoded
+//  - loading and composing a 24 MP JPEG into a 1920x1080 control with
+//    FitPicture and EnlargePicture, against libjpeg-turbo's plain full-size
+//    decode of the same file into a Bitmap, the saver's own kind of buffer
+//    (target: at most 0.85);
+//  - the peak resident memory of one such load against twice the decoded
 //    picture plus 64 MB (target: ratio below 1);
+//  - the show's peak resident memory over a list of 40 MP JPEGs against the
+//    same show over 2 MP JPEGs on the same 1920x1080 screen (target: at most
+//    1.5), with the kernel's share of the 40 MP show's processor time;
 //  - Paint of a 1920x1080 control showing a frame over a tiled background,
 //    against one copy of the same number of bytes (target: at most 3x).
 #include <benchmark/benchmark.h>
@@ -15,19 +19,25 @@
 #include <filesystem>
 #include <fstream>
 #include <jpeglib.h>
+#include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "../tests/support/picture_files.h"
 #include "platform/control.h"
+#include "platform/event_loop.h"
 #include "platform/raster.h"
+#include "settings/saver_setting.h"
+#include "shell/run_orvelscreen.h"
 #include "transitions/orvelscreen.h"
 
 namespace {
 
 using namespace orvel;
 
-constexpr int kPictureW = 6000, kPictureH = 4000;
 constexpr int kClientW = 1920, kClientH = 1080;
 
 // CPU time of this thread, so other work on the machine does not count.
@@ -37,15 +47,18 @@ double ThreadSeconds() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// A photograph-like test picture: smooth gradients with fine detail, so the
-// encoder produces a realistic amount of data.
-std::vector<std::uint8_t> EncodeTestJpeg() {
-    std::vector<std::uint8_t> row(kPictureW * 3);
+// ---- The pictures --------------------------------------------------------
+// Every benchmark below takes its JPEGs from Photograph(), the one place that
+// says where they come from. Here they are made at run time: smooth gradients
+// with fine detail, so the encoder produces a realistic amount of data.
+
+std::vector<std::uint8_t> EncodeTestJpeg(int w, int h, int variant) {
+    std::vector<std::uint8_t> row(std::size_t(w) * 3);
     return test::encodeJpegRows(
-        kPictureW, kPictureH, 3, JCS_RGB,
+        w, h, 3, JCS_RGB,
         [&](int y) {
-            for (int x = 0; x < kPictureW; ++x) {
-                row[x * 3] = std::uint8_t(x / 24 + ((x * y) >> 9));
+            for (int x = 0; x < w; ++x) {
+                row[x * 3] = std::uint8_t(x / 24 + ((x * y) >> 9) + variant * 40);
                 row[x * 3 + 1] = std::uint8_t(y / 16 + (x & 7) * 3);
                 row[x * 3 + 2] = std::uint8_t((x + y) / 40 + ((x ^ y) & 15));
             }
@@ -54,19 +67,38 @@ std::vector<std::uint8_t> EncodeTestJpeg() {
         90);
 }
 
-const std::string& TestJpegPath() {
-    static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "orvel-bench-picture.jpg").string();
-        const auto bytes = EncodeTestJpeg();
-        std::ofstream(p, std::ios::binary)
+// A JPEG file of about w x h pixels; `variant` tells apart pictures of the
+// same size. Made once per run.
+const std::string& Photograph(int w, int h, int variant = 0) {
+    static std::map<std::tuple<int, int, int>, std::string> made;
+    auto [it, fresh] = made.try_emplace({w, h, variant});
+    if (fresh) {
+        it->second = (std::filesystem::temp_directory_path() /
+                      ("orvel-bench-" + std::to_string(w) + "x" + std::to_string(h) + "-" +
+                       std::to_string(variant) + ".jpg"))
+                         .string();
+        const auto bytes = EncodeTestJpeg(w, h, variant);
+        std::ofstream(it->second, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p;
-    }();
-    return path;
+    }
+    return it->second;
 }
 
-// The baseline: libjpeg's plain decode of the file with its default options.
+// 24 MP, 40 MP and 2 MP pictures in the 3:2 shape of most cameras.
+const std::string& Photo24Mp() {
+    return Photograph(6000, 4000);
+}
+std::vector<std::string> Photos40Mp() {
+    return {Photograph(7728, 5152, 0), Photograph(7728, 5152, 1)};
+}
+std::vector<std::string> Photos2Mp() {
+    return {Photograph(1728, 1152, 0), Photograph(1728, 1152, 1)};
+}
+
+// ---- Loading ---------------------------------------------------------------
+
+// The baseline: libjpeg-turbo's plain decode of the file with its default
+// options, at full size, into a Bitmap as the saver's decoder uses.
 void PlainDecode(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     jpeg_decompress_struct info{};
@@ -76,11 +108,9 @@ void PlainDecode(const std::string& path) {
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
-    std::vector<std::uint8_t> pixels(std::size_t(info.output_width) * info.output_height *
-                                     info.output_components);
+    Bitmap pixels = Bitmap::uninitialized(int(info.output_width), int(info.output_height));
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.data() + std::size_t(info.output_scanline) * info.output_width *
-                                           info.output_components;
+        JSAMPROW row = pixels.row(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -104,7 +134,7 @@ struct Control {
 };
 
 void BM_JpegLoadAndCompose(benchmark::State& state) {
-    const std::string& path = TestJpegPath();
+    const std::string& path = Photo24Mp();
     double base = 0, ours = 0;
     for (auto _ : state) {
         Control control;
@@ -119,7 +149,7 @@ void BM_JpegLoadAndCompose(benchmark::State& state) {
     state.counters["plain_decode_ms"] = 1e3 * base / double(state.iterations());
     state.counters["load_compose_ms"] = 1e3 * ours / double(state.iterations());
     state.counters["ratio"] = ours / base;
-    state.counters["target"] = 1.3;
+    state.counters["target"] = 0.85;
 }
 BENCHMARK(BM_JpegLoadAndCompose)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -132,7 +162,7 @@ long StatusKilobytes(const char* field) {
 }
 
 void BM_JpegLoadPeakMemory(benchmark::State& state) {
-    const std::string& path = TestJpegPath();
+    const std::string& path = Photo24Mp();
     double peakMb = 0;
     for (auto _ : state) {
         // Reset the resident high-water mark, then see how far one load raises it.
@@ -143,7 +173,7 @@ void BM_JpegLoadPeakMemory(benchmark::State& state) {
         const long peak = StatusKilobytes("VmHWM:");
         peakMb = std::max(peakMb, (peak - before) / 1024.0);
     }
-    const double decodedMb = double(kPictureW) * kPictureH * 3 / (1024.0 * 1024.0);
+    const double decodedMb = 6000.0 * 4000 * 3 / (1024.0 * 1024.0);
     const double budgetMb = 2 * decodedMb + 64;
     state.counters["peak_MB"] = peakMb;
     state.counters["budget_MB"] = budgetMb;
@@ -151,6 +181,104 @@ void BM_JpegLoadPeakMemory(benchmark::State& state) {
     state.counters["target"] = 1.0;
 }
 BENCHMARK(BM_JpegLoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- The show --------------------------------------------------------------
+
+struct ShowFigures {
+    double peakMiB = 0;       // resident high-water mark of the show's process
+    double userSeconds = 0;   // processor time in the program ...
+    double kernelSeconds = 0; // ... and in the kernel on its behalf
+};
+
+// The show over `pictures`, each entry `rounds` times round the list: the
+// slideshow driver on a 1920x1080 headless screen, each tick followed by its
+// transition (one frame, so that preparing the pictures dominates).
+ShowFigures ShowHere(const std::vector<std::string>& pictures, int rounds) {
+    EventLoop& loop = EventLoop::Main();
+    loop.BindToCurrentThread();
+    TSaverSetting settings;
+    settings.Pictures = pictures;
+    settings.RandomImage = false;
+    settings.ImageInterval = 0;
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    {
+        HeadlessHost host(kClientW, kClientH);
+        TRunOrvelscreen driver(&host, false, settings, loop);
+        TOrvelscreen& display = *driver.Display();
+        display.SetStep(100);
+        for (std::size_t i = 0; i < pictures.size() * std::size_t(rounds); ++i) {
+            driver.PictureTimerTick();
+            while (display.Busy()) {
+                loop.ProcessMessages();
+                if (display.Busy()) loop.WaitForMessages(100);
+            }
+            loop.ProcessMessages();
+        }
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](timeval a, timeval b) {
+        return double(b.tv_sec - a.tv_sec) + 1e-6 * double(b.tv_usec - a.tv_usec);
+    };
+    ShowFigures figures;
+    figures.peakMiB = double(StatusKilobytes("VmHWM:")) / 1024.0;
+    figures.userSeconds = seconds(before.ru_utime, after.ru_utime);
+    figures.kernelSeconds = seconds(before.ru_stime, after.ru_stime);
+    return figures;
+}
+
+constexpr const char* kShowFlag = "--show-process";
+
+// Runs ShowHere in a fresh process of this program, so that each show's peak
+// is its own, as a saver process's would be.
+ShowFigures RunShow(const std::vector<std::string>& pictures, int rounds) {
+    int out[2];
+    if (::pipe(out) != 0) std::abort();
+    std::vector<std::string> args = {"bench_picture", kShowFlag, std::to_string(rounds)};
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ShowFigures figures;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %lf", &figures.peakMiB, &figures.userSeconds,
+                    &figures.kernelSeconds) != 3)
+        std::abort();
+    return figures;
+}
+
+void BM_ShowPeakMemory40MpAgainst2Mp(benchmark::State& state) {
+    const std::vector<std::string> large = Photos40Mp(), small = Photos2Mp();
+    ShowFigures big, base;
+    for (auto _ : state) {
+        base = RunShow(small, 3);
+        big = RunShow(large, 3);
+    }
+    const double pictures = double(large.size()) * 3;
+    state.counters["peak_2MP_MiB"] = base.peakMiB;
+    state.counters["peak_40MP_MiB"] = big.peakMiB;
+    state.counters["ratio"] = big.peakMiB / base.peakMiB;
+    state.counters["target"] = 1.5;
+    state.counters["40MP_ms_per_picture"] = 1e3 * (big.userSeconds + big.kernelSeconds) / pictures;
+    state.counters["40MP_kernel_share"] =
+        big.kernelSeconds / std::max(1e-9, big.userSeconds + big.kernelSeconds);
+}
+BENCHMARK(BM_ShowPeakMemory40MpAgainst2Mp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Shows a fitted frame over a tiled background, as the show does.
 class PaintedScreen : public TOrvelscreen {
@@ -196,4 +324,16 @@ BENCHMARK(BM_PaintFrameOverTiles)->Unit(benchmark::kMillisecond)->Iterations(200
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], kShowFlag) == 0) {
+        const ShowFigures f =
+            ShowHere(std::vector<std::string>(argv + 3, argv + argc), std::atoi(argv[2]));
+        std::printf("%.3f %.6f %.6f\n", f.peakMiB, f.userSeconds, f.kernelSeconds);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
