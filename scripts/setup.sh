@@ -13,6 +13,8 @@ packages=(
   # windows, input, sound, caption text
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
   fonts-dejavu-core fonts-liberation
+  # captions in Chinese and Japanese script: the face the others fall back to
+  fonts-wqy-zenhei
   # MIDI through a General MIDI sound font, loaded once by our own synthesizer
   fluid-soundfont-gm libfluidsynth-dev
   # MP3 decoding inside our decoder library; mpg123 and lame are test peers

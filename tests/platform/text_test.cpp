@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace orvel {
 namespace {
 
@@ -39,6 +42,51 @@ TEST(Text, DrawsInsideItsMeasuredBoxOnATransparentBackground) {
     EXPECT_GT(inked, 100);
     EXPECT_EQ(outside, 0);
     EXPECT_GT(untouched, inked); // no background box behind the letters
+}
+
+// The text drawn in yellow on blue, with the pixels it inked.
+struct Drawn {
+    Bitmap canvas;
+    int inked = 0;
+};
+Drawn drawn(TtfTextRenderer& text, const TFont& font, const char* s) {
+    const TSize size = text.measure(font, s);
+    Drawn d{Bitmap(std::max(1, size.cx), std::max(1, size.cy), rgb(0, 0, 100))};
+    text.draw(d.canvas, 0, 0, font, s);
+    for (int y = 0; y < d.canvas.height(); ++y)
+        for (int x = 0; x < d.canvas.width(); ++x)
+            d.inked += d.canvas.pixel(x, y) != rgb(0, 0, 100);
+    return d;
+}
+
+TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFaceThatHasThem) {
+    TtfTextRenderer text;
+    ASSERT_TRUE(text.ready());
+    ASSERT_NE(text.matchFontFile("WenQuanYi Zen Hei", false, false).find("wqy"), std::string::npos)
+        << "the test needs fonts-wqy-zenhei (scripts/setup.sh installs it)";
+    TFont latin;
+    latin.Name = "DejaVu Sans";
+    latin.Size = 20;
+    latin.Color = rgb(255, 255, 0);
+    TFont cjk = latin;
+    cjk.Name = "WenQuanYi Zen Hei";
+
+    // Without a fallback both would be the same missing-glyph box.
+    const Drawn sun = drawn(text, latin, "\xE6\x97\xA5"), book = drawn(text, latin, "\xE6\x9C\xAC");
+    EXPECT_GT(sun.inked, 20);
+    EXPECT_GT(book.inked, 20);
+    EXPECT_FALSE(sun.canvas == book.canvas);
+    EXPECT_EQ(sun.canvas, drawn(text, cjk, "\xE6\x97\xA5").canvas); // the CJK face's own glyph
+
+    // A mixed caption: the Latin part keeps its face and its width; the CJK
+    // part adds what it measures in the face that has it.
+    const std::string name = "Caf\xC3\xA9_Z\xC3\xBCrich_";
+    const TSize mixed = text.measure(latin, name + "\xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(mixed.cx,
+              text.measure(latin, name).cx + text.measure(cjk, "\xE6\x97\xA5\xE6\x9C\xAC").cx);
+    EXPECT_GE(mixed.cy, text.measure(latin, name).cy);
+    const Drawn whole = drawn(text, latin, (name + "\xE6\x97\xA5\xE6\x9C\xAC").c_str());
+    EXPECT_GT(whole.inked, drawn(text, latin, name.c_str()).inked + sun.inked);
 }
 
 TEST(Text, BlockRendererIsDeterministic) {
