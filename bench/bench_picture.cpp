@@ -209,12 +209,15 @@ ShowFigures ShowHere(const std::vector<std::string>& pictures, int rounds) {
         display.SetStep(100);
         for (std::size_t i = 0; i < pictures.size() * std::size_t(rounds); ++i) {
             driver.PictureTimerTick();
-            while (display.Busy()) {
+            // The tick may wait for the look-ahead's worker, then the transition runs.
+            auto pending = [&] { return driver.WaitingForPicture() || display.Busy(); };
+            while (pending()) {
                 loop.ProcessMessages();
-                if (display.Busy()) loop.WaitForMessages(100);
+                if (pending()) loop.WaitForMessages(100);
             }
             loop.ProcessMessages();
         }
+        driver.Stop();
     }
     ::getrusage(RUSAGE_SELF, &after);
     auto seconds = [](timeval a, timeval b) {
