@@ -13,7 +13,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
@@ -90,19 +89,25 @@ std::shared_ptr<TSoundFont> SharedSoundFont() {
 }
 
 // Runs jobs one after another on a thread of its own; the destructor runs
-// what is queued and joins.
+// what is queued and joins. The thread is SDL's own, so the per-thread state
+// SDL keeps for it (its error text) goes with it.
 class TJobThread {
   public:
-    TJobThread() : FThread([this] { Serve(); }) {}
+    TJobThread() : FThread(SDL_CreateThread(&TJobThread::Main, "orvel-music", this)) {}
     ~TJobThread() {
         {
             std::lock_guard lock(FLock);
             FEnding = true;
         }
         FWake.notify_one();
-        FThread.join();
+        if (FThread) SDL_WaitThread(FThread, nullptr);
     }
+    // Without a thread (the system refused one) the job runs at once.
     void Run(std::function<void()> job) {
+        if (!FThread) {
+            job();
+            return;
+        }
         {
             std::lock_guard lock(FLock);
             FJobs.push_back(std::move(job));
@@ -111,6 +116,10 @@ class TJobThread {
     }
 
   private:
+    static int Main(void* self) {
+        static_cast<TJobThread*>(self)->Serve();
+        return 0;
+    }
     void Serve() {
         for (;;) {
             std::function<void()> job;
@@ -129,7 +138,7 @@ class TJobThread {
     std::condition_variable FWake;
     std::deque<std::function<void()>> FJobs;
     bool FEnding = false;
-    std::thread FThread;
+    SDL_Thread* FThread; // last: started once the rest is ready
 };
 
 // What the main thread, the worker and the audio thread share for one player.
