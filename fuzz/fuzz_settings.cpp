@@ -62,5 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (doc.Set("Set", "ImageInterval", "42") && doc.Value("Set", "ImageInterval") != "42")
         std::abort();
     if (doc.Set("Fuzz", "Key", "v") && doc.Value("fuzz", "KEY") != "v") std::abort();
+
+    // Several keys at once give the bytes that the same keys one by one give.
+    const IniDocument::Edit edits[] = {{"Set", "ScrName", "  blanks  "},
+                                       {"Caption", "X", "1"},
+                                       {"New", "K", "v"},
+                                       {"set", "x", ""}};
+    const IniDocument original(bytes);
+    IniDocument single = original;
+    std::size_t accepted = 0;
+    for (const IniDocument::Edit& edit : edits)
+        accepted += single.Set(edit.section, edit.key, edit.value) ? 1 : 0;
+    std::string batch;
+    if (original.Apply(edits, batch) != accepted || (accepted == 4 && batch != single.Bytes()))
+        std::abort();
     return 0;
 }

@@ -44,7 +44,10 @@ for target in build-fuzz/fuzz_*; do
   corpus=fuzz/corpus/${name#fuzz_}
   mkdir -p "build-fuzz/corpus-$name"
   echo "-- $name"
-  "$target" -max_total_time=20 -rss_limit_mb=2048 -timeout=10 "build-fuzz/corpus-$name" \
+  # Inputs up to 64 KB from the start (no slow growth from tiny ones), so that
+  # the run reaches the sizes where memory and time used to blow up.
+  "$target" -max_total_time=20 -max_len=65536 -len_control=0 -rss_limit_mb=2048 -timeout=10 \
+    "build-fuzz/corpus-$name" \
     $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
 done
 echo "all test stages passed"

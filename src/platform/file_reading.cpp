@@ -15,11 +15,11 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
     // O_NONBLOCK: opening a pipe without a writer would otherwise wait for one.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        file.status = (errno == ENOENT || errno == ENOTDIR) ? SmallFile::Status::Missing
-                                                            : SmallFile::Status::Unreadable;
+        file.status = (errno == ENOENT || errno == ENOTDIR) ? SmallFile::Outcome::Missing
+                                                            : SmallFile::Outcome::Unreadable;
         return file;
     }
-    file.status = SmallFile::Status::Unreadable;
+    file.status = SmallFile::Outcome::Unreadable;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) <= limit) {
         file.size = st.st_size;
@@ -45,12 +45,12 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t limit) {
         }
         file.bytes.resize(done);
         if (ok && done <= limit)
-            file.status = SmallFile::Status::Read;
+            file.status = SmallFile::Outcome::Read;
         else
             file.bytes.clear();
     }
     ::close(fd);
-    if (file.status != SmallFile::Status::Read) file.bytes = std::string();
+    if (file.status != SmallFile::Outcome::Read) file.bytes = std::string();
     return file;
 }
 

@@ -15,12 +15,12 @@ namespace orvel {
 inline constexpr std::size_t kMaxSmallFileSize = 16u * 1024 * 1024;
 
 struct SmallFile {
-    enum class Status {
+    enum class Outcome {
         Read,       // `bytes` holds the whole file
         Missing,    // no file of that name (a missing folder on the way included)
         Unreadable, // not a regular file, too large, or an error while reading
     };
-    Status status = Status::Missing;
+    Outcome status = Outcome::Missing;
     std::string bytes;
     // Identity of what was read, to notice a change later.
     long long size = 0, mtimeNs = 0, inode = 0, device = 0;

@@ -134,15 +134,15 @@ bool IniFile::Reload() const {
     fStamp = Stamp();
     SmallFile file = ReadSmallFile(fPath);
     switch (file.status) {
-    case SmallFile::Status::Missing:
+    case SmallFile::Outcome::Missing:
         fReadable = askable;
         return fReadable;
-    case SmallFile::Status::Unreadable:
+    case SmallFile::Outcome::Unreadable:
         // There is something we cannot read: read defaults, but never replace it.
         fStamp.size = -1;
         fReadable = false;
         return false;
-    case SmallFile::Status::Read:
+    case SmallFile::Outcome::Read:
         break;
     }
     fStamp = Stamp{true, file.size, file.mtimeNs, file.inode, file.device};

@@ -197,7 +197,7 @@ Registry Registry::Parse(std::string_view fileBytes) {
 
 Registry Registry::LoadFile(const std::string& path) {
     const SmallFile file = ReadSmallFile(path);
-    if (file.status != SmallFile::Status::Read) return {};
+    if (file.status != SmallFile::Outcome::Read) return {};
     return Parse(file.bytes);
 }
 

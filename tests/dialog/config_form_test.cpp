@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Color_Chooser.H>
+
+#include "settings/dialog/flat_group_box.h"
+
 #include "settings/dialog/distribute_config_form.h"
 
 #include <FL/Fl.H>
@@ -321,6 +325,47 @@ TEST_F(ConfigFormTest, WebsiteLabelsHandTheirCaptionToTheOpener) {
     ASSERT_EQ(Links.size(), 2u);
     EXPECT_EQ(Links[0], "www.orvel.example/me@home");
     EXPECT_EQ(Links[1], Form->_TextWebsite->Text());
+}
+
+// Texts stay inside their boxes: every colour entry shows whole in the colour
+// box, which stays inside its group, and a long author or website is cut at
+// the edge of the About group.
+TEST_F(ConfigFormTest, TextsFitTheirBoxes) {
+    const std::string longText(300, 'W');
+    Open("[Set]\r\nAuthor=" + longText + "\r\nWebsite=www." + longText + ".example\r\n");
+    const ColorComboBox* combo = Form->BackcolorCb;
+    for (int i = 0; i < ColorComboBox::kEntries; ++i)
+        EXPECT_LE(combo->EntryWidth(i), combo->w()) << "entry " << i;
+    EXPECT_LE(combo->x() + combo->w(), Form->FlatGroupBox5->x() + Form->FlatGroupBox5->w());
+    EXPECT_GE(combo->x(), Form->Label5->x() + Form->Label5->w());
+
+    const Fl_Group* about = Form->GroupBox1;
+    for (const FormLabel* label : {Form->AuthorLabel, Form->WebsiteLabel}) {
+        EXPECT_GT(label->w(), 0);
+        EXPECT_LE(label->x() + label->w(), about->x() + about->w()) << label->Text().size();
+    }
+}
+
+// The colour chooser opens in byte mode, so 10/20/30 typed are the bytes 10, 20, 30.
+TEST_F(ConfigFormTest, CustomColourChooserOpensInByteMode) {
+    Open("[Set]\r\nBackgroundColor=65280\r\n");
+    static int seenMode = -1;
+    seenMode = -1;
+    // The chooser runs its own loop: look at it from a timer, then cancel it.
+    Fl::add_timeout(0.2, [](void*) {
+        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+            for (int i = 0; i < w->children(); ++i) {
+                if (auto* chooser = dynamic_cast<Fl_Color_Chooser*>(w->child(i))) {
+                    seenMode = chooser->mode();
+                    w->hide();
+                    return;
+                }
+            }
+        }
+    });
+    Form->BackcolorCb->Choose(ColorComboBox::kCustomIndex);
+    EXPECT_EQ(seenMode, 1) << "FLTK's byte mode";
+    EXPECT_EQ(Form->BackcolorCb->Value(), 65280) << "a cancel keeps the last choice";
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST(IniFile, SpecialAndHugeFilesReadAsUnreadable) {
 
     for (const std::string& path :
          {fifo, huge, tree.path("zero.002"), folder.substr(0, folder.size() - 1)}) {
-        EXPECT_EQ(ReadSmallFile(path).status, SmallFile::Status::Unreadable) << path;
+        EXPECT_EQ(ReadSmallFile(path).status, SmallFile::Outcome::Unreadable) << path;
         IniFile file(path);
         EXPECT_EQ(file.ReadInteger("Set", "ImageInterval", 3), 3) << path;
         EXPECT_FALSE(file.WriteString("Set", "ImageInterval", "4")) << path;
@@ -107,8 +107,8 @@ TEST(IniFile, SpecialAndHugeFilesReadAsUnreadable) {
 
     const std::string ten = tree.write("ten", "0123456789");
     EXPECT_EQ(ReadSmallFile(ten, 10).bytes, "0123456789");
-    EXPECT_EQ(ReadSmallFile(ten, 9).status, SmallFile::Status::Unreadable);
-    EXPECT_EQ(ReadSmallFile(tree.path("none")).status, SmallFile::Status::Missing);
+    EXPECT_EQ(ReadSmallFile(ten, 9).status, SmallFile::Outcome::Unreadable);
+    EXPECT_EQ(ReadSmallFile(tree.path("none")).status, SmallFile::Outcome::Missing);
 }
 
 // Mode bits count even for a user the system lets write anything (root).

@@ -1,17 +1,24 @@
 #include "settings/dialog/color_combo_box.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Color_Chooser.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
 
 #include "settings/dialog/form_style.h"
 
 namespace orvel {
 namespace {
 
+constexpr int kChooserByteMode = 1; // FLTK's modes: 0-1 floats, bytes, hex, HSV
+
 std::optional<int32_t> AskForColor(int32_t current) {
     uchar r = current & 0xFF;
     uchar g = (current >> 8) & 0xFF;
     uchar b = (current >> 16) & 0xFF;
-    if (!fl_color_chooser("Custom", r, g, b)) return std::nullopt;
+    // Byte mode: the numbers typed are the 0..255 values the settings file holds.
+    if (!fl_color_chooser("Custom", r, g, b, kChooserByteMode)) return std::nullopt;
     return r | (g << 8) | (b << 16);
 }
 
@@ -46,6 +53,23 @@ ColorComboBox::ColorComboBox(int x, int y, int w, int h)
         auto* self = static_cast<ColorComboBox*>(w);
         self->Choose(self->value());
     });
+}
+
+int ColorComboBox::EntryWidth(int index) const {
+    fl_font(textfont(), textsize());
+    const int arrow = std::min(20, h() - Fl::box_dh(box()));
+    constexpr int kPadding = 6; // FLTK's inset of the text and a little air
+    return Fl::box_dw(box()) + arrow + kSwatchWidth + kPadding +
+           int(fl_width(kEntryNames[index]) + 0.999);
+}
+
+void ColorComboBox::FitEntries(int minLeft, int maxRight) {
+    int needed = w();
+    for (int i = 0; i < kEntries; ++i)
+        needed = std::max(needed, EntryWidth(i));
+    const int right = std::min(maxRight, x() + needed);
+    const int left = std::max(std::min(x(), minLeft), right - needed);
+    resize(left, y(), right - left, h());
 }
 
 ColorComboBox::~ColorComboBox() {

@@ -21,6 +21,7 @@ namespace orvel {
 class ColorComboBox : public Fl_Choice {
   public:
     static constexpr int kCustomIndex = static_cast<int>(kStandardColors.size());
+    static constexpr int kEntries = kCustomIndex + 1;
 
     // Asks the user for a colour, starting from the given one; nothing when the
     // user cancels.
@@ -43,11 +44,16 @@ class ColorComboBox : public Fl_Choice {
 
     void Picker(ColorPicker picker) { FPicker = std::move(picker); }
 
+    // Width the box needs to show an entry whole: border, arrow, colour box, text.
+    int EntryWidth(int index) const;
+    // Widens the box so that every entry shows whole, growing right up to
+    // `maxRight`, then left down to `minLeft`.
+    void FitEntries(int minLeft, int maxRight);
+
   private:
     static constexpr int kSwatchWidth = 12;
     static constexpr int kSwatchHeight = 10;
     using SwatchPixels = std::array<unsigned char, kSwatchWidth * kSwatchHeight * 3>;
-    static constexpr int kEntries = kCustomIndex + 1;
 
     int32_t EntryColor(int index) const;
     void PaintSwatch(int index);

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/file_reading.h"
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
 #include "settings/dialog/bevel_panel.h"
@@ -56,6 +57,18 @@ FormLabel* Label(Origin o, int left, int top, const char* text) {
     return label;
 }
 
+// Space kept between a group's frame and what it holds.
+constexpr int kInnerMargin = 4;
+
+// A text from the settings file may be longer than its group: the label is
+// cut at the group's inner edge (it draws clipped to its own size).
+void KeepInside(FormLabel& label, const Fl_Widget& group) {
+    const int right = group.x() + group.w() - kInnerMargin;
+    const int bottom = group.y() + group.h() - kInnerMargin / 2;
+    label.size(std::max(0, std::min(label.w(), right - label.x())),
+               std::max(0, std::min(label.h(), bottom - label.y())));
+}
+
 FlatCheck* Check(Origin o, int left, int top, int width, int height, const char* text,
                  uchar kind = FL_TOGGLE_BUTTON) {
     return new FlatCheck(o.X + left, o.Y + top, width, height, text, kind);
@@ -71,8 +84,7 @@ Fl_Button* Button(int left, int top, const char* text) {
 // The read-me text with its line ends made plain; files written on Windows
 // come in its code page.
 std::string ReadmeText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadSmallFile(path).bytes; // never a pipe, never without limit
     std::string text = DecodeText(bytes, DetectEncoding(bytes));
     std::string plain;
     plain.reserve(text.size());
@@ -173,6 +185,9 @@ void TDistributeConfigForm::BuildOptionsPage() {
     Origin box = Inside(FlatGroupBox5);
     Label5 = Label(box, 10, 23, "Background Color: ");
     BackcolorCb = new ColorComboBox(box.X + 112, box.Y + 19, 69, 22);
+    // The face served may be wider than the design's: "Custom" must still show whole.
+    BackcolorCb->FitEntries(Label5->x() + Label5->w(),
+                            FlatGroupBox5->x() + FlatGroupBox5->w() - kInnerMargin);
     Label6 = Label(box, 10, 50, "Image Interval (secs):");
     IntervalEdit = new IntSpinEdit(box.X + 124, box.Y + 46, 57, 20, SpinRange{1, 1000});
     Label7 = Label(box, 10, 75, "Effect Speed:");
@@ -318,8 +333,10 @@ void TDistributeConfigForm::FormShow() {
 
     AuthorLabel->Text(s.Author);
     AuthorLabel->FitToText();
+    KeepInside(*AuthorLabel, *GroupBox1);
     WebsiteLabel->Text(s.Website);
     WebsiteLabel->FitToText();
+    KeepInside(*WebsiteLabel, *GroupBox1);
 
     std::string readme = FResourceFolder + "readme.txt";
     FReadme->text(FileExists(readme) ? ReadmeText(readme).c_str() : "");
