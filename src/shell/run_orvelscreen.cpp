@@ -163,6 +163,10 @@ void TRunOrvelscreen::ContinueTick() {
     }
 }
 
+bool TRunOrvelscreen::NextPictureReady() const {
+    return FNext && FNext->done.load(std::memory_order_acquire);
+}
+
 int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
     const TextList& pictures = settings_.Pictures;
     const int count = static_cast<int>(pictures.size());

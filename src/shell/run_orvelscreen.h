@@ -72,6 +72,8 @@ class TRunOrvelscreen {
     // True from a tick until its picture has been prepared and the transition
     // started; the event loop serves everything else meanwhile.
     bool WaitingForPicture() const { return FTickWaiting; }
+    // True when the next tick's picture is chosen and prepared.
+    bool NextPictureReady() const;
 
     const std::string& CurrentFile() const { return FCurrentFile; }
     int SequenceIndex() const { return FSequenceIndex; }

@@ -73,17 +73,40 @@ NativeWindow::~NativeWindow() {
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& caption) {
+    // A borderless window of the screen's size, not a full-screen mode of the
+    // video library: that one waits up to 100 ms at the first show for a size
+    // change the window manager never confirms, as the size is right already.
+    // Show asks the window manager for full screen without waiting.
     SDL_Rect screen{0, 0, 640, 480};
     SDL_GetDisplayBounds(0, &screen);
     SDL_Window* window =
         SDL_CreateWindow(caption.c_str(), screen.x, screen.y, screen.w, screen.h,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
-                             SDL_WINDOW_FULLSCREEN_DESKTOP);
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window) return nullptr;
     auto result = std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
     result->FCoversScreen = true;
     result->FScreenSeen = {screen.w, screen.h};
     return result;
+}
+
+void NativeWindow::RequestFullScreenState() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Window window = info.info.x11.window;
+    // The window manager's full-screen state (keeps panels below the show).
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
 }
 
 std::unique_ptr<NativeWindow> NativeWindow::CreatePlain(const std::string& caption,
@@ -160,7 +183,10 @@ void NativeWindow::Show() {
         return;
     }
     SDL_ShowWindow(FWindow);
-    if (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_RaiseWindow(FWindow);
+    if (FCoversScreen) {
+        RequestFullScreenState();
+        SDL_RaiseWindow(FWindow);
+    }
 }
 
 void NativeWindow::Hide() {

@@ -75,6 +75,9 @@ class NativeWindow {
     bool FVisible = false;
     bool FCoversScreen = false; // the show's own window, sized to the screen
     TSize FScreenSeen{};        // the screen's size when the window last followed it
+
+    // Asks the window manager, without waiting, to hold the window full-screen.
+    void RequestFullScreenState();
 };
 
 } // namespace orvel
