@@ -4,7 +4,7 @@
 // 24 MP made by upscaling a 5120x2880 original of the same package. A camera's
 // JPEG carries far more entropy than a drawn test picture, and decoding time
 // follows it. Without the package a benchmark times its own synthetic files
-// and says so: PhotoKind() is the label to report.
+// and says so: PhotoLabel() is the label to report.
 
 #include "../tests/support/picture_files.h"
 
@@ -45,8 +45,52 @@ inline const std::vector<std::string>& Photographs() {
     return files;
 }
 
-inline const char* PhotoKind(bool real) {
-    return real ? "photographs" : "synthetic";
+// Of several JPEGs, the one with the most bytes, which is the most detail at
+// one size; empty for none.
+inline std::string MostDetailed(const std::vector<std::string>& files) {
+    std::string best;
+    std::uintmax_t most = 0;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (!ec && size > most) most = size, best = file;
+    }
+    return best;
+}
+
+// The label a benchmark reports: the kind of picture and which one, by its
+// wallpaper's name for a photograph.
+inline std::string PhotoLabel(const std::string& path, bool real) {
+    const std::filesystem::path file(path);
+    if (!real) return "synthetic " + file.filename().string();
+    const std::string wallpaper = file.parent_path().parent_path().parent_path().filename();
+    return "photographs " + (file.parent_path().filename() == "images" ? wallpaper + "/" : "") +
+           file.filename().string();
+}
+
+// A synthetic JPEG of w x h pixels, made in the temporary folder: smooth
+// gradients with fine detail, so the encoder produces a fair amount of data.
+// `variant` tells apart pictures of one size.
+inline std::string SyntheticJpeg(int w, int h, int variant = 0) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("orvel-bench-" + std::to_string(w) + "x" + std::to_string(h) + "-" +
+                               std::to_string(variant) + ".jpg"))
+                                 .string();
+    std::vector<std::uint8_t> row(std::size_t(w) * 3);
+    const test::Bytes bytes = test::encodeJpegRows(
+        w, h, 3, JCS_RGB,
+        [&](int y) {
+            for (int x = 0; x < w; ++x) {
+                row[x * 3] = std::uint8_t(x / 24 + ((x * y) >> 9) + variant * 40);
+                row[x * 3 + 1] = std::uint8_t(y / 16 + (x & 7) * 3);
+                row[x * 3 + 2] = std::uint8_t((x + y) / 40 + ((x ^ y) & 15));
+            }
+            return row.data();
+        },
+        90);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
 }
 
 // A JPEG of 6528x3672 (24.0 MP) scaled up bilinearly from the package's
@@ -55,13 +99,9 @@ inline const char* PhotoKind(bool real) {
 inline const std::string& LargePhotograph() {
     static const std::string path = []() -> std::string {
         constexpr int kWidth = 6528, kHeight = 3672;
-        std::vector<std::string> originals = Wallpapers("5120x2880");
-        if (originals.empty()) return {};
+        const std::string source = MostDetailed(Wallpapers("5120x2880"));
+        if (source.empty()) return {};
         std::error_code ec;
-        const std::string source = *std::max_element(
-            originals.begin(), originals.end(), [&](const std::string& a, const std::string& b) {
-                return std::filesystem::file_size(a, ec) < std::filesystem::file_size(b, ec);
-            });
         // .../NAME/contents/images/5120x2880.jpg
         const std::string name =
             std::filesystem::path(source).parent_path().parent_path().parent_path().filename();

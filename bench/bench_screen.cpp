@@ -10,6 +10,10 @@
 // BM_TimeToFirstPicture opens the show window with its slideshow driver and
 // times until its first picture frame is on the screen; over_first_tick is
 // that time over the driver's designed 100 ms delay before its first picture.
+// The picture is a photograph of plasma-workspace-wallpapers where it is
+// installed, the most detailed of its 2560x1600 JPEGs (/0) or one of about
+// 24 MP upscaled from its 5120x2880 originals (/1); without it, a synthetic
+// 1920x1080 BMP or 6000x4000 JPEG. The label says which kind was timed.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +30,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_photos.h"
 #include "platform/control.h"
 #include "platform/event_loop.h"
 #include "platform/sdl/native_window.h"
@@ -203,8 +208,14 @@ void BM_TimeToFirstPicture(benchmark::State& state) {
         state.SkipWithError("no display server");
         return;
     }
+    const bool large = state.range(0) == 1;
+    std::string picture =
+        large ? bench::LargePhotograph() : bench::MostDetailed(bench::Photographs());
+    const bool real = !picture.empty();
+    if (!real) picture = large ? bench::SyntheticJpeg(6000, 4000) : TheStage().Picture(0);
+    state.SetLabel(bench::PhotoLabel(picture, real));
     TSaverSetting settings;
-    settings.Pictures = {TheStage().Picture(0)};
+    settings.Pictures = {picture};
     settings.EffectSpeed = 1;
     settings.ImageInterval = 60;
     settings.PlayMusic = false;
@@ -234,7 +245,12 @@ void BM_TimeToFirstPicture(benchmark::State& state) {
     state.counters["first_picture_ms"] = 1000 * total / double(state.iterations());
     state.counters["over_first_tick"] = (total / double(state.iterations())) / 0.100;
 }
-BENCHMARK(BM_TimeToFirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TimeToFirstPicture)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
