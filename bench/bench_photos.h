@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <jpeglib.h>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -68,14 +69,16 @@ inline std::string PhotoLabel(const std::string& path, bool real) {
            file.filename().string();
 }
 
-// A synthetic JPEG of w x h pixels, made in the temporary folder: smooth
-// gradients with fine detail, so the encoder produces a fair amount of data.
-// `variant` tells apart pictures of one size.
+// A synthetic JPEG of w x h pixels, made once per run in the temporary
+// folder: smooth gradients with fine detail, so the encoder produces a fair
+// amount of data. `variant` tells apart pictures of one size.
 inline std::string SyntheticJpeg(int w, int h, int variant = 0) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("orvel-bench-" + std::to_string(w) + "x" + std::to_string(h) + "-" +
                                std::to_string(variant) + ".jpg"))
                                  .string();
+    static std::set<std::string> made;
+    if (!made.insert(path).second) return path;
     std::vector<std::uint8_t> row(std::size_t(w) * 3);
     const test::Bytes bytes = test::encodeJpegRows(
         w, h, 3, JCS_RGB,
