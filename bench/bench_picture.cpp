@@ -11,6 +11,10 @@
 //    1.5), with the kernel's share of the 40 MP show's processor time;
 //  - Paint of a 1920x1080 control showing a frame over a tiled background,
 //    against one copy of the same number of bytes (target: at most 3x).
+// The JPEGs are the photographs of plasma-workspace-wallpapers where it is
+// installed (a 24 MP one upscaled from a 5120x2880 original, and its
+// 2560x1600 JPEGs as a second load case, reported without a target),
+// synthetic files otherwise; each benchmark's label says which kind it timed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,14 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <jpeglib.h>
-#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#include "../tests/support/picture_files.h"
+#include "bench_photos.h"
 #include "platform/control.h"
 #include "platform/event_loop.h"
 #include "platform/raster.h"
@@ -48,58 +51,56 @@ double ThreadSeconds() {
 }
 
 // ---- The pictures --------------------------------------------------------
-// Every benchmark below takes its JPEGs from Photograph(), the one place that
-// says where they come from. Here they are made at run time: smooth gradients
-// with fine detail, so the encoder produces a realistic amount of data.
+// Every benchmark below takes its JPEGs from here: the photographs of
+// plasma-workspace-wallpapers where it is installed (bench_photos.h), else
+// synthetic files of the same sizes. The package has nothing of 40 MP, so
+// the show's memory is measured on synthetic files either way.
 
-std::vector<std::uint8_t> EncodeTestJpeg(int w, int h, int variant) {
-    std::vector<std::uint8_t> row(std::size_t(w) * 3);
-    return test::encodeJpegRows(
-        w, h, 3, JCS_RGB,
-        [&](int y) {
-            for (int x = 0; x < w; ++x) {
-                row[x * 3] = std::uint8_t(x / 24 + ((x * y) >> 9) + variant * 40);
-                row[x * 3 + 1] = std::uint8_t(y / 16 + (x & 7) * 3);
-                row[x * 3 + 2] = std::uint8_t((x + y) / 40 + ((x ^ y) & 15));
-            }
-            return row.data();
-        },
-        90);
-}
-
-// A JPEG file of about w x h pixels; `variant` tells apart pictures of the
-// same size. Made once per run.
-const std::string& Photograph(int w, int h, int variant = 0) {
-    static std::map<std::tuple<int, int, int>, std::string> made;
-    auto [it, fresh] = made.try_emplace({w, h, variant});
-    if (fresh) {
-        it->second = (std::filesystem::temp_directory_path() /
-                      ("orvel-bench-" + std::to_string(w) + "x" + std::to_string(h) + "-" +
-                       std::to_string(variant) + ".jpg"))
-                         .string();
-        const auto bytes = EncodeTestJpeg(w, h, variant);
-        std::ofstream(it->second, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+struct Pictures {
+    std::vector<std::string> files;
+    bool real = false;
+    std::string Label() const {
+        if (files.size() == 1) return bench::PhotoLabel(files.front(), real);
+        return std::string(real ? "photographs" : "synthetic") + ", " +
+               std::to_string(files.size()) + " files";
     }
-    return it->second;
+};
+
+// About 24 MP: a 5120x2880 original of the package upscaled, or a synthetic
+// 6000x4000 in the 3:2 shape of most cameras.
+const Pictures& Photo24Mp() {
+    static const Pictures pictures = [] {
+        const std::string photo = bench::LargePhotograph();
+        if (!photo.empty()) return Pictures{{photo}, true};
+        return Pictures{{bench::SyntheticJpeg(6000, 4000)}, false};
+    }();
+    return pictures;
 }
 
-// 24 MP, 40 MP and 2 MP pictures in the 3:2 shape of most cameras.
-const std::string& Photo24Mp() {
-    return Photograph(6000, 4000);
+// Wallpaper-sized: the package's 2560x1600 JPEGs, or two synthetic ones.
+const Pictures& Photos2560x1600() {
+    static const Pictures pictures = [] {
+        if (!bench::Photographs().empty()) return Pictures{bench::Photographs(), true};
+        return Pictures{{bench::SyntheticJpeg(2560, 1600, 0), bench::SyntheticJpeg(2560, 1600, 1)},
+                        false};
+    }();
+    return pictures;
 }
+
+// 40 MP and 2 MP pictures in the 3:2 shape of most cameras.
 std::vector<std::string> Photos40Mp() {
-    return {Photograph(7728, 5152, 0), Photograph(7728, 5152, 1)};
+    return {bench::SyntheticJpeg(7728, 5152, 0), bench::SyntheticJpeg(7728, 5152, 1)};
 }
 std::vector<std::string> Photos2Mp() {
-    return {Photograph(1728, 1152, 0), Photograph(1728, 1152, 1)};
+    return {bench::SyntheticJpeg(1728, 1152, 0), bench::SyntheticJpeg(1728, 1152, 1)};
 }
 
 // ---- Loading ---------------------------------------------------------------
 
 // The baseline: libjpeg-turbo's plain decode of the file with its default
-// options, at full size, into a Bitmap as the saver's decoder uses.
-void PlainDecode(const std::string& path) {
+// options, at full size, into a Bitmap as the saver's decoder uses. Returns
+// the number of pixels decoded.
+double PlainDecode(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
@@ -117,6 +118,7 @@ void PlainDecode(const std::string& path) {
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     benchmark::DoNotOptimize(pixels.data());
+    return double(pixels.width()) * double(pixels.height());
 }
 
 // A full-screen control as the show sets it up for fitted pictures.
@@ -133,10 +135,14 @@ struct Control {
     }
 };
 
+// Argument 0: the 24 MP picture; 1: the 2560x1600 ones, one after another.
 void BM_JpegLoadAndCompose(benchmark::State& state) {
-    const std::string& path = Photo24Mp();
+    const Pictures& pictures = state.range(0) == 0 ? Photo24Mp() : Photos2560x1600();
+    state.SetLabel(pictures.Label());
     double base = 0, ours = 0;
+    std::size_t next = 0;
     for (auto _ : state) {
+        const std::string& path = pictures.files[next++ % pictures.files.size()];
         Control control;
         double t0 = ThreadSeconds();
         PlainDecode(path);
@@ -149,9 +155,10 @@ void BM_JpegLoadAndCompose(benchmark::State& state) {
     state.counters["plain_decode_ms"] = 1e3 * base / double(state.iterations());
     state.counters["load_compose_ms"] = 1e3 * ours / double(state.iterations());
     state.counters["ratio"] = ours / base;
-    state.counters["target"] = 0.85;
+    if (state.range(0) == 0) state.counters["target"] = 0.85; // set for the 24 MP load
 }
-BENCHMARK(BM_JpegLoadAndCompose)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JpegLoadAndCompose)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JpegLoadAndCompose)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 long StatusKilobytes(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -162,7 +169,8 @@ long StatusKilobytes(const char* field) {
 }
 
 void BM_JpegLoadPeakMemory(benchmark::State& state) {
-    const std::string& path = Photo24Mp();
+    const std::string& path = Photo24Mp().files.front();
+    state.SetLabel(Photo24Mp().Label());
     double peakMb = 0;
     for (auto _ : state) {
         // Reset the resident high-water mark, then see how far one load raises it.
@@ -173,7 +181,7 @@ void BM_JpegLoadPeakMemory(benchmark::State& state) {
         const long peak = StatusKilobytes("VmHWM:");
         peakMb = std::max(peakMb, (peak - before) / 1024.0);
     }
-    const double decodedMb = 6000.0 * 4000 * 3 / (1024.0 * 1024.0);
+    const double decodedMb = PlainDecode(path) * 3 / (1024.0 * 1024.0);
     const double budgetMb = 2 * decodedMb + 64;
     state.counters["peak_MB"] = peakMb;
     state.counters["budget_MB"] = budgetMb;
@@ -267,6 +275,7 @@ ShowFigures RunShow(const std::vector<std::string>& pictures, int rounds) {
 
 void BM_ShowPeakMemory40MpAgainst2Mp(benchmark::State& state) {
     const std::vector<std::string> large = Photos40Mp(), small = Photos2Mp();
+    state.SetLabel("synthetic");
     ShowFigures big, base;
     for (auto _ : state) {
         base = RunShow(small, 3);
