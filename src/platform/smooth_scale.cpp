@@ -15,7 +15,6 @@ namespace {
 constexpr int kWeightBits = 16;
 constexpr std::uint32_t kOne = 1u << kWeightBits;
 constexpr int kResultShift = 8 + kWeightBits;
-constexpr std::uint32_t kResultHalf = 1u << (kResultShift - 1);
 
 // How one axis maps: destination index i reads `taps` source indices from
 // first[i] on, with weights[i * taps + t].
@@ -89,26 +88,41 @@ AxisTaps tapsFor(int n, int m) {
     return a;
 }
 
-// One source row through the horizontal taps into a row of 8.8 fixed point.
-// Taps > 0 fixes the count at compile time for the common short filters.
-template <int Bpp, int Taps>
-void scaleRow(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x, int width) {
+// The two passes: bytes in, 8.8 fixed point out for the first; 8.8 in, bytes
+// out for the second. Sums stay below 2^32 either way.
+template <class In> struct Pass;
+template <> struct Pass<std::uint8_t> {
+    using Out = std::uint16_t;
+    static constexpr int kShift = 8;
+};
+template <> struct Pass<std::uint16_t> {
+    using Out = std::uint8_t;
+    static constexpr int kShift = kResultShift;
+};
+template <class In> constexpr std::uint32_t kHalf = 1u << (Pass<In>::kShift - 1);
+
+// One row through the horizontal taps. Taps > 0 fixes the count at compile
+// time for the common short filters.
+template <int Bpp, int Taps, class In>
+void scaleRow(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int width) {
     const int taps = Taps > 0 ? Taps : x.taps;
     const std::uint32_t* w = x.weights.data();
     const int* first = x.first.data();
     for (int i = 0; i < width; ++i, w += taps, out += Bpp) {
-        const std::uint8_t* s = in + std::size_t(first[i]) * Bpp;
-        std::uint32_t acc[Bpp] = {};
+        const In* s = in + std::size_t(first[i]) * Bpp;
+        std::uint32_t acc[Bpp];
+        for (int c = 0; c < Bpp; ++c)
+            acc[c] = kHalf<In>;
         for (int t = 0; t < taps; ++t, s += Bpp)
             for (int c = 0; c < Bpp; ++c)
                 acc[c] += w[t] * s[c];
         for (int c = 0; c < Bpp; ++c)
-            out[c] = std::uint16_t((acc[c] + 128) >> 8);
+            out[c] = typename Pass<In>::Out(acc[c] >> Pass<In>::kShift);
     }
 }
 
-template <int Bpp>
-void scaleRowTaps(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x, int width) {
+template <int Bpp, class In>
+void scaleRowTaps(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int width) {
     switch (x.taps) {
     case 1:
         return scaleRow<Bpp, 1>(in, out, x, width);
@@ -123,8 +137,8 @@ void scaleRowTaps(const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x,
     }
 }
 
-void scaleRowAny(int bpp, const std::uint8_t* in, std::uint16_t* out, const AxisTaps& x,
-                 int width) {
+template <class In>
+void scaleRowAny(int bpp, const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int width) {
     switch (bpp) {
     case 1:
         return scaleRowTaps<1>(in, out, x, width);
@@ -137,21 +151,23 @@ void scaleRowAny(int bpp, const std::uint8_t* in, std::uint16_t* out, const Axis
     }
 }
 
-// One destination row from `taps` scaled rows: all sums in one pass where the
-// count is small, else accumulated row by row in acc.
-template <int Taps>
-void combineRows(const std::uint16_t* const* rows, const std::uint32_t* w, std::uint8_t* out,
+// One row from `taps` rows through the vertical weights: all sums in one pass
+// where the count is small, else accumulated row by row in acc.
+template <int Taps, class In>
+void combineRows(const In* const* rows, const std::uint32_t* w, typename Pass<In>::Out* out,
                  std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
-        std::uint32_t sum = kResultHalf;
+        std::uint32_t sum = kHalf<In>;
         for (int t = 0; t < Taps; ++t)
             sum += w[t] * rows[t][k];
-        out[k] = std::uint8_t(sum >> kResultShift);
+        out[k] = typename Pass<In>::Out(sum >> Pass<In>::kShift);
     }
 }
 
-void combineRowsAny(const std::uint16_t* const* rows, const std::uint32_t* w, int taps,
-                    std::uint8_t* out, std::size_t count, std::vector<std::uint32_t>& acc) {
+template <class In>
+void combineRowsAny(const In* const* rows, const std::uint32_t* w, int taps,
+                    typename Pass<In>::Out* out, std::size_t count,
+                    std::vector<std::uint32_t>& acc) {
     switch (taps) {
     case 1:
         return combineRows<1>(rows, w, out, count);
@@ -164,16 +180,60 @@ void combineRowsAny(const std::uint16_t* const* rows, const std::uint32_t* w, in
     default:
         break;
     }
-    std::fill(acc.begin(), acc.end(), kResultHalf);
+    acc.assign(count, kHalf<In>);
     for (int t = 0; t < taps; ++t) {
         const std::uint32_t wt = w[t];
-        const std::uint16_t* row = rows[t];
+        const In* row = rows[t];
         if (wt != 0)
             for (std::size_t k = 0; k < count; ++k)
                 acc[k] += wt * row[k];
     }
     for (std::size_t k = 0; k < count; ++k)
-        out[k] = std::uint8_t(acc[k] >> kResultShift);
+        out[k] = typename Pass<In>::Out(acc[k] >> Pass<In>::kShift);
+}
+
+// Where rows shrink (or keep their count): each destination row sums its
+// source rows at full width first, then scales across. Fewer rows go through
+// the costlier horizontal pass than the other way round.
+void rowsFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const AxisTaps& y) {
+    const int bpp = src.bytesPerPixel;
+    std::vector<std::uint16_t> combined(std::size_t(src.width) * std::size_t(bpp));
+    std::vector<const std::uint8_t*> rows(std::size_t(y.taps));
+    std::vector<std::uint32_t> acc;
+    for (int row = 0; row < dst.height; ++row) {
+        for (int t = 0; t < y.taps; ++t)
+            rows[std::size_t(t)] = src.data + (y.first[std::size_t(row)] + t) * src.stride;
+        combineRowsAny(rows.data(), &y.weights[std::size_t(row) * y.taps], y.taps, combined.data(),
+                       combined.size(), acc);
+        scaleRowAny(bpp, combined.data(), dst.data + row * dst.stride, x, dst.width);
+    }
+}
+
+// Where rows grow: each source row is scaled across once, into a ring of the
+// y.taps rows one destination row needs (the window only moves down), and
+// destination rows are sums of those.
+void acrossFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const AxisTaps& y) {
+    const int bpp = src.bytesPerPixel;
+    const std::size_t rowBytes = std::size_t(dst.width) * std::size_t(bpp);
+    std::vector<std::uint16_t> ring(std::size_t(y.taps) * rowBytes);
+    std::vector<int> held(std::size_t(y.taps), -1);
+    std::vector<const std::uint16_t*> rows(std::size_t(y.taps));
+    std::vector<std::uint32_t> acc;
+    for (int row = 0; row < dst.height; ++row) {
+        const std::uint32_t* w = &y.weights[std::size_t(row) * y.taps];
+        for (int t = 0; t < y.taps; ++t) {
+            const int from = y.first[std::size_t(row)] + t;
+            const std::size_t slot = std::size_t(from % y.taps);
+            std::uint16_t* scaled = &ring[slot * rowBytes];
+            // A row of weight 0 adds nothing: any row will do, unscaled.
+            if (held[slot] != from && w[t] != 0) {
+                scaleRowAny(bpp, src.data + from * src.stride, scaled, x, dst.width);
+                held[slot] = from;
+            }
+            rows[std::size_t(t)] = scaled;
+        }
+        combineRowsAny(rows.data(), w, y.taps, dst.data + row * dst.stride, rowBytes, acc);
+    }
 }
 
 } // namespace
@@ -190,28 +250,10 @@ void smoothScale(PixelRows src, MutablePixelRows dst) {
         return;
     }
     const AxisTaps x = tapsFor(src.width, dst.width), y = tapsFor(src.height, dst.height);
-    // The vertical taps of one destination row lie within y.taps consecutive
-    // source rows, and the window only moves down: a ring of that many
-    // horizontally scaled rows serves every destination row.
-    std::vector<std::uint16_t> ring(std::size_t(y.taps) * rowBytes);
-    std::vector<int> held(std::size_t(y.taps), -1);
-    std::vector<const std::uint16_t*> rows(std::size_t(y.taps));
-    std::vector<std::uint32_t> acc(y.taps > 4 ? rowBytes : 0);
-    for (int row = 0; row < dst.height; ++row) {
-        const std::uint32_t* w = &y.weights[std::size_t(row) * y.taps];
-        for (int t = 0; t < y.taps; ++t) {
-            const int from = y.first[std::size_t(row)] + t;
-            const std::size_t slot = std::size_t(from % y.taps);
-            std::uint16_t* scaled = &ring[slot * rowBytes];
-            // A row of weight 0 adds nothing: any row will do, unscaled.
-            if (held[slot] != from && w[t] != 0) {
-                scaleRowAny(bpp, src.data + from * src.stride, scaled, x, dst.width);
-                held[slot] = from;
-            }
-            rows[std::size_t(t)] = scaled;
-        }
-        combineRowsAny(rows.data(), w, y.taps, dst.data + row * dst.stride, rowBytes, acc);
-    }
+    if (dst.height <= src.height)
+        rowsFirst(src, dst, x, y);
+    else
+        acrossFirst(src, dst, x, y);
 }
 
 void smoothScale(const Bitmap& src, Bitmap& dst) {
