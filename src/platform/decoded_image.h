@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace orvel {
@@ -14,13 +16,17 @@ namespace orvel {
 class DecodedImage {
   public:
     virtual ~DecodedImage() = default;
-    LoadError loadFromFile(const std::string& path);
+    virtual LoadError loadFromFile(const std::string& path);
     virtual LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) = 0;
     // Hands the decoded picture to a bitmap (moved, no copy).
     void assignTo(Bitmap& target) { target = std::move(bitmap_); }
     const Bitmap& bitmap() const { return bitmap_; }
 
   protected:
+    using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    // Opens a regular file of at most kMaxPictureBytes; size gets its length.
+    static LoadError openFile(const std::string& path, File& file, std::size_t& size);
+
     Bitmap bitmap_;
 };
 

@@ -28,10 +28,10 @@ void silent(j_common_ptr) {}
 
 // Each step sets its own return point. Between setjmp and a jump only plain C
 // state changes, so a jump skips no destructor.
-bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, const std::uint8_t* data,
-                std::size_t size) {
+bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors,
+                const std::function<void(jpeg_decompress_struct*)>& source) {
     if (setjmp(errors.escape)) return false;
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    source(&info);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
     // Print-ready files are CMYK; libjpeg hands those over as CMYK only.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -89,6 +89,20 @@ int reducedScale(TSize stored, TSize wanted) {
 
 LoadError TJPEGImage::loadFromMemory(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return LoadError::Corrupt;
+    return decode([&](jpeg_decompress_struct* info) {
+        jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+    });
+}
+
+LoadError TJPEGImage::loadFromFile(const std::string& path) {
+    File file(nullptr, std::fclose);
+    std::size_t size = 0;
+    if (const LoadError error = openFile(path, file, size); error != LoadError::None) return error;
+    if (size == 0) return LoadError::Corrupt;
+    return decode([&](jpeg_decompress_struct* info) { jpeg_stdio_src(info, file.get()); });
+}
+
+LoadError TJPEGImage::decode(const std::function<void(jpeg_decompress_struct*)>& source) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -101,7 +115,7 @@ LoadError TJPEGImage::loadFromMemory(const std::uint8_t* data, std::size_t size)
         ~Destroy() { jpeg_destroy_decompress(&info); }
     } destroy{info};
 
-    if (!readHeader(info, errors, data, size)) return LoadError::Corrupt;
+    if (!readHeader(info, errors, source)) return LoadError::Corrupt;
     stored_ = {int(info.image_width), int(info.image_height)};
     const TSize wanted = WantedSize ? WantedSize(stored_) : stored_;
     const int eighths = reducedScale(stored_, wanted);

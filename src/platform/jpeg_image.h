@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct jpeg_decompress_struct;
+
 namespace orvel {
 
 // A JPEG picture decoded by libjpeg with its default decompression options.
@@ -18,12 +20,18 @@ namespace orvel {
 class TJPEGImage final : public DecodedImage {
   public:
     LoadError loadFromMemory(const std::uint8_t* data, std::size_t size) override;
+    // Reads the file as it decodes: a large photograph's bytes are never all
+    // held at once.
+    LoadError loadFromFile(const std::string& path) override;
 
     std::function<TSize(TSize stored)> WantedSize;
     // The size in the file, whatever the scale it was decoded at.
     TSize StoredSize() const { return stored_; }
 
   private:
+    // Decodes from the source that `source` sets on libjpeg's state.
+    LoadError decode(const std::function<void(jpeg_decompress_struct*)>& source);
+
     TSize stored_;
 };
 
