@@ -9,7 +9,8 @@
 // Frame gaps: transitions run back to back (Delay 30 ms, Step 1) while a list
 // of MP3, MIDI, WAV and MIDI plays through; the longest interval between two
 // frames is reported as a ratio to Delay: gap_ratio. The same show without
-// music gives the machine's own longest interval: quiet_gap_ms.
+// music gives the machine's own longest interval: quiet_gap_ms, and the
+// music's against it: gap_vs_quiet.
 
 #include <benchmark/benchmark.h>
 
@@ -187,6 +188,7 @@ void BM_MusicAgainstTheShow(benchmark::State& state) {
     state.counters["gap_ms"] = gap;
     state.counters["gap_ratio"] = gap / kDelayMs;
     state.counters["quiet_gap_ms"] = quietGap;
+    state.counters["gap_vs_quiet"] = gap / quietGap;
 }
 
 BENCHMARK(BM_MusicAgainstTheShow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

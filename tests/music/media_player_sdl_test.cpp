@@ -66,6 +66,41 @@ class SdlMediaPlayer : public testing::Test {
     int opened = 0, refused = 0, notified = 0;
 };
 
+// A close, a new open or the player's end while a file opens cancels it: no
+// late outcome, no late call. Run first, the first MIDI file of the process
+// is still loading the sound font when its player goes.
+TEST_F(SdlMediaPlayer, AnOpenUnderWayIsCancelledByCloseReopenOrDestruction) {
+    fixture::WriteToneWav(folder.File("short.wav"), 0.2);
+    fixture::WriteShortMidi(folder.File("short.mid"));
+    {
+        auto player = MakePlayer();
+        player->FileName = folder.File("short.mid");
+        player->Open();
+    } // destroyed while opening
+    {
+        auto player = MakePlayer();
+        player->FileName = folder.File("short.mid");
+        player->Open();
+        player->Close();
+        EXPECT_FALSE(player->Opening());
+        player->FileName = folder.File("short.mid");
+        player->Open();
+        EXPECT_TRUE(OpenAndWait(*player, "short.wav")) << "only the last open reports";
+        EXPECT_EQ(opened, 1);
+    }
+    Drain();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(notified, 0);
+
+    auto player = MakePlayer();
+    ASSERT_TRUE(OpenAndWait(*player, "short.mid"));
+    ASSERT_TRUE(player->Play());
+    player.reset(); // destroyed while playing
+    Drain();
+    EXPECT_EQ(notified, 0);
+}
+
 TEST_F(SdlMediaPlayer, EndOfPlaybackArrivesOnTheMainLoop) {
     fixture::WriteToneWav(folder.File("short.wav"), 0.2);
     fixture::WriteShortMidi(folder.File("short.mid"));
@@ -99,37 +134,6 @@ TEST_F(SdlMediaPlayer, StopAndCloseBringNoNotification) {
         Drain();
         EXPECT_EQ(notified, 0);
     }
-}
-
-// A close, a new open or the player's end while a file opens (the first MIDI
-// file loads the sound font) cancels it: no late outcome, no late call.
-TEST_F(SdlMediaPlayer, AnOpenUnderWayIsCancelledByCloseReopenOrDestruction) {
-    fixture::WriteToneWav(folder.File("short.wav"), 0.2);
-    fixture::WriteShortMidi(folder.File("short.mid"));
-    {
-        auto player = MakePlayer();
-        player->FileName = folder.File("short.mid");
-        player->Open();
-        player->Close();
-        EXPECT_FALSE(player->Opening());
-        player->FileName = folder.File("short.mid");
-        player->Open();
-        EXPECT_TRUE(OpenAndWait(*player, "short.wav")) << "only the last open reports";
-        EXPECT_EQ(opened, 1);
-        player->FileName = folder.File("short.mid");
-        player->Open();
-    } // destroyed while opening
-    Drain();
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(refused, 0);
-    EXPECT_EQ(notified, 0);
-
-    auto player = MakePlayer();
-    ASSERT_TRUE(OpenAndWait(*player, "short.mid"));
-    ASSERT_TRUE(player->Play());
-    player.reset(); // destroyed while playing
-    Drain();
-    EXPECT_EQ(notified, 0);
 }
 
 // SDL's dummy driver, like some sound hardware, takes one open device at a time.
