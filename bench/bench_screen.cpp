@@ -25,20 +25,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench_photos.h"
+#include "median_ratio.h"
 #include "platform/control.h"
 #include "platform/event_loop.h"
 #include "platform/sdl/native_window.h"
 #include "platform/sdl/screen_host.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_pictures.h"
+#include "platform/timer.h"
 #include "settings/saver_setting.h"
 #include "shell/fullscreen_form.h"
+#include "shell/run_orvelscreen.h"
 #include "transitions/orvelscreen.h"
 
 extern char** environ;
@@ -202,6 +209,16 @@ void BM_FrameToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameToScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A silent show of one picture with quick transitions and a long interval.
+TSaverSetting ShowOf(const std::string& picture) {
+    TSaverSetting settings;
+    settings.Pictures = {picture};
+    settings.EffectSpeed = 1;
+    settings.ImageInterval = 60;
+    settings.PlayMusic = false;
+    return settings;
+}
+
 void BM_TimeToFirstPicture(benchmark::State& state) {
     SdlDisplay* display = TheStage().Display();
     if (!display) {
@@ -214,11 +231,7 @@ void BM_TimeToFirstPicture(benchmark::State& state) {
     const bool real = !picture.empty();
     if (!real) picture = large ? bench::SyntheticJpeg(6000, 4000) : TheStage().Picture(0);
     state.SetLabel(bench::PhotoLabel(picture, real));
-    TSaverSetting settings;
-    settings.Pictures = {picture};
-    settings.EffectSpeed = 1;
-    settings.ImageInterval = 60;
-    settings.PlayMusic = false;
+    const TSaverSetting settings = ShowOf(picture);
     EventLoop& loop = EventLoop::Main();
     double total = 0;
     for (auto _ : state) {
@@ -251,6 +264,57 @@ BENCHMARK(BM_TimeToFirstPicture)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Seconds from a key press, posted by another thread as the display back end
+// does, until the show window's loop has ended: once with the show idle on its
+// first picture (the baseline), once while its first tick waits for a 40 MP
+// JPEG that a worker decodes.
+double KeyToExit(SdlDisplay& display, const std::string& picture, bool whilePreparing) {
+    const TSaverSetting settings = ShowOf(picture);
+    EventLoop& loop = EventLoop::Main();
+    TFullscreenForm form(display, settings, 0, loop);
+    form.Show();
+    std::atomic<bool> ready{false};
+    Clock::time_point pressed;
+    std::thread presser([&] {
+        while (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (whilePreparing) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pressed = Clock::now();
+        loop.PostMessage({WM_KEYDOWN, 'A', 0}, [](const TMessage&) {});
+    });
+    TTimer probe(loop);
+    probe.SetInterval(2);
+    probe.OnTimer = [&] {
+        const TRunOrvelscreen& runner = *form.Runner();
+        const bool wanted = whilePreparing ? runner.WaitingForPicture()
+                                           : runner.NextPictureReady() && !runner.Display()->Busy();
+        if (!wanted) return;
+        probe.SetEnabled(false);
+        ready = true;
+    };
+    probe.SetEnabled(true);
+    loop.Run(); // until the key has closed the window
+    const double latency = std::chrono::duration<double>(Clock::now() - pressed).count();
+    presser.join();
+    return latency;
+}
+
+void BM_KeyWhilePreparing(benchmark::State& state) {
+    SdlDisplay* display = TheStage().Display();
+    if (!display) {
+        state.SkipWithError("no display server");
+        return;
+    }
+    static const std::string large = bench::SyntheticJpeg(8000, 5000);
+    std::vector<double> idles, preparings;
+    for (auto _ : state) {
+        idles.push_back(KeyToExit(*display, TheStage().Picture(0), false));
+        preparings.push_back(KeyToExit(*display, large, true));
+    }
+    bench::ReportMedianRatio(state, "idle", idles, "preparing", preparings, 1.5);
+}
+BENCHMARK(BM_KeyWhilePreparing)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <system_error>
 
+#include "platform/background_thread.h"
 #include "platform/random.h"
 #include "transitions/prepare_picture.h"
 
@@ -206,6 +207,7 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex) {
     std::weak_ptr<LookAhead> weak = job;
     try {
         job->worker = std::thread([raw = job.get(), weak, loop = &loop_, this] {
+            YieldToForeground();
             raw->result = PreparePicture(raw->request);
             raw->done.store(true, std::memory_order_release);
             loop->Post([weak, this] {
