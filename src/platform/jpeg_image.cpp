@@ -81,7 +81,7 @@ int reducedScale(TSize stored, TSize wanted) {
     auto reduced = [](int side, int eighths) {
         return int((std::int64_t(side) * eighths + 7) / 8);
     };
-    for (int eighths = 1; eighths < 8; ++eighths)
+    for (const int eighths : {1, 2, 4})
         if (reduced(stored.cx, eighths) >= wanted.cx && reduced(stored.cy, eighths) >= wanted.cy)
             return eighths;
     return 8;

@@ -115,7 +115,7 @@ int decodeScale(TSize stored, TSize control, bool enlarge) {
     return reducedScale(stored, fitted.value_or(stored));
 }
 
-TEST(DecodeScale, TheLeastEighthThatStillCoversTheFittedSize) {
+TEST(DecodeScale, TheLeastFastScaleThatStillCoversTheFittedSize) {
     struct Case {
         const char* what;
         TSize stored, control;
@@ -123,11 +123,13 @@ TEST(DecodeScale, TheLeastEighthThatStillCoversTheFittedSize) {
         int eighths;
     };
     const Case cases[] = {
-        {"24 MP: 2250x1500 covers 1620x1080", {6000, 4000}, {1920, 1080}, true, 3},
+        {"24 MP: 3000x2000 covers 1620x1080, 1500x1000 not", {6000, 4000}, {1920, 1080}, true, 4},
         {"exactly half", {3840, 2160}, {1920, 1080}, false, 4},
+        {"a pixel short of half", {3838, 2158}, {1920, 1080}, false, 8},
+        {"wallpaper: half is too small", {2560, 1600}, {1920, 1080}, true, 8},
         {"an eighth still covers it", {16000, 9000}, {1920, 1080}, false, 1},
         {"tall: the height limits", {3000, 8000}, {1920, 1080}, false, 2},
-        {"just too big for 7/8", {1930, 1080}, {1920, 1080}, false, 8},
+        {"a little too big", {1930, 1080}, {1920, 1080}, false, 8},
         {"its own size", {1920, 1080}, {1920, 1080}, true, 8},
         {"smaller and kept", {800, 600}, {1920, 1080}, false, 8},
         {"smaller and enlarged", {800, 600}, {1920, 1080}, true, 8},
@@ -139,6 +141,7 @@ TEST(DecodeScale, TheLeastEighthThatStillCoversTheFittedSize) {
     // libjpeg rounds reduced sides up.
     EXPECT_EQ(reducedScale({15, 15}, {2, 2}), 1);
     EXPECT_EQ(reducedScale({16, 16}, {3, 3}), 2);
+    EXPECT_EQ(reducedScale({16, 16}, {5, 5}), 4);
     EXPECT_EQ(reducedScale({100, 100}, {0, 0}), 1);
     EXPECT_EQ(reducedScale({100, 100}, {100, 50}), 8); // not smaller on one axis
 }
