@@ -1,10 +1,13 @@
 // Cost of one frame of every transition style, as a ratio to one full-frame
 // copy of the same bitmap (the snapshot copy every frame begins with),
-// measured in the same run at 1920x1080 and 3840x2160.
+// measured in the same run at 1920x1080 and 3840x2160. A frame's time is its
+// own: the copy it is compared with is timed apart, in the same iteration.
 //
 // Targets: 3x for the rectangle and region styles, 4x for the cross-fade
 // (118), 15x for the swing-ins (119-122). The run ends with the slowest five
-// styles and every style over its target.
+// frames and every frame over its target, with their milliseconds; it goes to
+// standard error when the display is JSON or CSV, so standard output stays
+// one document.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,12 +20,12 @@
 
 #include "platform/random.h"
 #include "platform/raster.h"
-#include "transitions/frame_stage.h"
+#include "transitions/frame_renderer.h"
+#include "transitions/style_table.h"
 
 namespace {
 
 using orvel::Bitmap;
-using orvel::TFrameStage;
 
 // CPU time of this thread: the machine's other work does not count against a
 // frame or the copy it is compared with.
@@ -48,23 +51,27 @@ Bitmap Gradient(int w, int h, int seed) {
     return b;
 }
 
-// One staged transition per size, shared by all its benchmarks.
-TFrameStage& StageOf(const FrameSize& size) {
-    static std::map<int, std::unique_ptr<TFrameStage>> stages;
+// The two pictures of a transition and its frame, one set per size, shared
+// by all the benchmarks of that size.
+struct Stage {
+    Bitmap snapshot, picture, screen;
+};
+Stage& StageOf(const FrameSize& size) {
+    static std::map<int, std::unique_ptr<Stage>> stages;
     auto& stage = stages[size.w];
     if (!stage) {
-        stage = std::make_unique<TFrameStage>();
-        stage->Stage(Gradient(size.w, size.h, 7), Gradient(size.w, size.h, 13));
-        stage->HoldRepaint(true);
+        Bitmap snapshot = Gradient(size.w, size.h, 7);
+        Bitmap screen = snapshot;
+        stage = std::make_unique<Stage>(
+            Stage{std::move(snapshot), Gradient(size.w, size.h, 13), std::move(screen)});
     }
     return *stage;
 }
 
 void Copy(benchmark::State& state, FrameSize size) {
-    TFrameStage& stage = StageOf(size);
-    Bitmap& screen = const_cast<Bitmap&>(stage.ScreenBitmap());
+    Stage& stage = StageOf(size);
     for (auto _ : state) {
-        orvel::draw(screen, 0, 0, *stage.SnapshotBitmap());
+        orvel::draw(stage.screen, 0, 0, stage.snapshot);
         benchmark::ClobberMemory();
     }
     state.counters["ratio"] = 1.0;
@@ -77,23 +84,28 @@ double Median(std::vector<double>& v) {
 
 // Each iteration times one copy of the snapshot into the frame and then one
 // frame, so both meet the same caches and the same machine; the ratio is of
-// their medians.
+// their medians. The iteration's time is the frame's alone.
 void Frame(benchmark::State& state, FrameSize size, int style, int p) {
-    TFrameStage& stage = StageOf(size);
-    stage.SetStyle(orvel::TShowStyle(style));
-    Bitmap& screen = const_cast<Bitmap&>(stage.ScreenBitmap());
+    Stage& stage = StageOf(size);
+    orvel::FrameJob job(stage.screen, stage.snapshot, stage.picture);
+    job.style = style;
+    job.progress = p;
     std::vector<double> copies, frames;
     for (auto _ : state) {
         orvel::SetRandSeed(1);
         const double t0 = ThreadSeconds();
-        orvel::draw(screen, 0, 0, *stage.SnapshotBitmap());
+        orvel::draw(stage.screen, 0, 0, stage.snapshot);
         const double t1 = ThreadSeconds();
-        stage.DrawAt(p);
-        frames.push_back(ThreadSeconds() - t1);
-        copies.push_back(t1 - t0);
+        orvel::RenderFrame(job);
+        const double t2 = ThreadSeconds();
         benchmark::ClobberMemory();
+        frames.push_back(t2 - t1);
+        copies.push_back(t1 - t0);
+        state.SetIterationTime(t2 - t1);
     }
-    state.counters["ratio"] = Median(frames) / Median(copies);
+    const double frame = Median(frames);
+    state.counters["ratio"] = frame / Median(copies);
+    state.counters["frame_ms"] = 1e3 * frame;
 }
 
 double TargetOf(int style) {
@@ -102,25 +114,40 @@ double TargetOf(int style) {
     return 3;
 }
 
-// Collects each frame's ratio for the closing summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// Shows every run as the display the flags ask for would, and keeps each
+// frame's ratio for the closing summary; aggregate rows of repetitions are
+// not frames.
+class SummaryReporter : public benchmark::BenchmarkReporter {
   public:
     struct Result {
         std::string name;
         int style;
-        double ratio;
+        double ratio, ms;
     };
+    explicit SummaryReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+    bool Console() const {
+        return dynamic_cast<benchmark::ConsoleReporter*>(display_.get()) != nullptr;
+    }
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        display_->ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             const std::string name = run.benchmark_name();
             int style = -1;
             if (std::sscanf(name.c_str(), "frame/%*dx%*d/style:%d", &style) != 1) continue;
-            const auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end()) results.push_back({name, style, ratio->second.value});
+            const auto ratio = run.counters.find("ratio"), ms = run.counters.find("frame_ms");
+            if (ratio != run.counters.end() && ms != run.counters.end())
+                results.push_back({name, style, ratio->second.value, ms->second.value});
         }
     }
+    void Finalize() override { display_->Finalize(); }
+
     std::vector<Result> results;
+
+  private:
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
 };
 
 } // namespace
@@ -128,35 +155,43 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     for (const FrameSize& size : kSizes) {
         const std::string tag = std::to_string(size.w) + "x" + std::to_string(size.h);
+        // A 4K frame takes four times as long: it gets four times the time, so
+        // every cell gathers a few dozen frames at least.
+        const double minTime = size.w > 1920 ? 0.2 : 0.05;
         benchmark::RegisterBenchmark(("copy/" + tag).c_str(), Copy, size)
-            ->MinTime(0.05)
+            ->MinTime(minTime)
             ->Unit(benchmark::kMillisecond);
-        for (int style = 0; style < 128; ++style)
+        for (int style = 0; style < orvel::kStyleCount; ++style)
             for (int p : kProgress)
                 benchmark::RegisterBenchmark(
                     ("frame/" + tag + "/style:" + std::to_string(style) + "/p:" + std::to_string(p))
                         .c_str(),
                     Frame, size, style, p)
-                    ->MinTime(0.05)
+                    ->MinTime(minTime)
+                    ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    std::FILE* out = reporter.Console() ? stdout : stderr;
     auto results = reporter.results;
     std::sort(results.begin(), results.end(),
               [](const auto& a, const auto& b) { return a.ratio > b.ratio; });
-    std::printf("\nslowest frames (ratio to one full-frame copy):\n");
+    std::fprintf(out, "\nslowest frames (ratio to one full-frame copy, frame's own ms):\n");
     for (std::size_t i = 0; i < std::min<std::size_t>(5, results.size()); ++i)
-        std::printf("  %-40s %6.2f\n", results[i].name.c_str(), results[i].ratio);
+        std::fprintf(out, "  %-40s %6.2f %8.3f ms\n", results[i].name.c_str(), results[i].ratio,
+                     results[i].ms);
     int over = 0;
     for (const auto& r : results)
         if (r.ratio > TargetOf(r.style)) {
-            if (over++ == 0) std::printf("over target:\n");
-            std::printf("  %-40s %6.2f > %.0f\n", r.name.c_str(), r.ratio, TargetOf(r.style));
+            if (over++ == 0) std::fprintf(out, "over target:\n");
+            std::fprintf(out, "  %-40s %6.2f > %.0f %8.3f ms\n", r.name.c_str(), r.ratio,
+                         TargetOf(r.style), r.ms);
         }
-    if (over == 0 && !results.empty()) std::printf("every frame within its target\n");
+    if (over == 0 && !results.empty()) std::fprintf(out, "every frame within its target\n");
     benchmark::Shutdown();
     return 0;
 }

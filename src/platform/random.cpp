@@ -8,9 +8,12 @@ namespace {
 std::uint32_t gSeed = 0;
 }
 
+Generator Generator::Process() {
+    return Generator(gSeed);
+}
+
 std::int32_t Random(std::int32_t n) {
-    gSeed = gSeed * 134775813u + 1u;
-    return std::int32_t((std::uint64_t(gSeed) * std::uint32_t(n)) >> 32);
+    return Generator(gSeed)(n);
 }
 
 void Randomize() {

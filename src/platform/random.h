@@ -7,9 +7,26 @@
 
 namespace orvel {
 
-// A uniform integer r with 0 <= r < n, and 0 for n = 0. Each draw advances the
-// 32-bit linear congruential seed (seed * 134775813 + 1) and returns the high
-// 32 bits of the 64-bit product seed * n (n taken as unsigned).
+// Draws from a seed its owner holds: a uniform integer r with 0 <= r < n, and 0
+// for n = 0. Each draw advances the 32-bit linear congruential seed
+// (seed * 134775813 + 1) and returns the high 32 bits of the 64-bit product
+// seed * n (n taken as unsigned). Copies draw from the same seed.
+class Generator {
+  public:
+    explicit Generator(std::uint32_t& seed) : seed_(&seed) {}
+    // The process-wide generator, the one Random draws from.
+    static Generator Process();
+
+    std::int32_t operator()(std::int32_t n) const {
+        *seed_ = *seed_ * 134775813u + 1u;
+        return std::int32_t((std::uint64_t(*seed_) * std::uint32_t(n)) >> 32);
+    }
+
+  private:
+    std::uint32_t* seed_;
+};
+
+// One draw from the process-wide generator.
 std::int32_t Random(std::int32_t n);
 
 // Reseeds from the current UTC time of day in milliseconds.

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 
 namespace orvel {
@@ -67,9 +68,7 @@ void TAnimateThread::Execute() {
             }
             inStep_ = false;
         });
-        const bool finished =
-            component_.Reverse() ? component_.Progress() == 0 : component_.Progress() == 100;
-        if (finished) {
+        if (TransitionEnded(component_.Reverse(), component_.Progress())) {
             Terminate();
         } else {
             // The time the step took counts against the delay; timing the step

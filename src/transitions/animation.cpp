@@ -8,15 +8,12 @@
 #include "platform/raster.h"
 #include "platform/tick.h"
 #include "transitions/animate_thread.h"
+#include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 
 namespace orvel {
 
 namespace {
-
-bool AtEnd(bool reverse, int progress) {
-    return reverse ? progress == 0 : progress == 100;
-}
 
 // Clears a flag on every way out of a scope.
 class FlagReset {
@@ -77,7 +74,7 @@ void TCustomOrvelscreen::RunTransition() {
     do {
         const std::uint32_t t0 = TickCount();
         AnimateStep();
-        finished = AtEnd(FReverse, FProgress);
+        finished = TransitionEnded(FReverse, FProgress);
         if (finished) break;
         // Other code (timers, input, a close request) runs between frames.
         for (;;) {

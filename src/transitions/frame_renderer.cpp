@@ -1,5 +1,5 @@
-// The frame renderer: one frame of the running transition, drawn into
-// ScreenBitmap for the current Style and Progress.
+#include "transitions/frame_renderer.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
@@ -78,46 +78,47 @@ void LayAround(Bitmap& screen, const Bitmap& background, const Region& uncovered
 
 } // namespace
 
-void TCustomOrvelscreen::DrawFrame() {
-    assert(FScreenBitmap && FSnapshotBitmap && FIncomingBitmap);
-    Bitmap& screen = *FScreenBitmap;
-    Bitmap& picture = *FIncomingBitmap;
+FrameResult RenderFrame(const FrameJob& job) {
+    Bitmap& screen = job.screen;
+    Bitmap& picture = job.picture;
     const int W = picture.width(), H = picture.height();
+    assert(screen.width() == W && screen.height() == H && job.snapshot.width() == W &&
+           job.snapshot.height() == H);
     const TRect full{0, 0, W, H};
-    const int style = FStyle;
+    const int style = job.style;
     const StyleEntry& entry = StyleOf(style);
+    FrameResult result;
+    result.frame = &screen;
+    result.progress = job.progress;
 
-    // Every frame starts from the snapshot, so it depends on Progress alone.
     // When nothing else draws on the frame first, the styles take the snapshot
     // as their background and write each pixel once instead of copying it whole
     // and then drawing over it.
     const bool fromSnapshot =
-        OnBeforeNewFrame || screen.clip() || entry.family == StyleFamily::Custom;
+        job.hooks.before || screen.clip() || entry.family == StyleFamily::Custom;
     if (fromSnapshot) {
-        draw(screen, 0, 0, *FSnapshotBitmap);
-        if (OnBeforeNewFrame) OnBeforeNewFrame(this, picture, screen);
+        draw(screen, 0, 0, job.snapshot);
+        if (job.hooks.before) job.hooks.before(picture, screen);
     }
-    const Bitmap& background = fromSnapshot ? screen : *FSnapshotBitmap;
+    const Bitmap& background = fromSnapshot ? screen : job.snapshot;
     bool laid = fromSnapshot; // the frame shows its background wherever nothing else is drawn
 
-    FrameExtents e = ComputeExtents(W, H, FProgress, FStep);
+    FrameExtents e = ComputeExtents(W, H, job.progress, job.step);
     TRect D = full;
     std::optional<Region> region;
 
     switch (entry.family) {
     case StyleFamily::Custom:
-        if (OnCustomDraw) {
-            OnCustomDraw(this, picture, screen);
-        } else if (FReverse) {
-            // Without a handler the transition jumps to its end at once; the end of
-            // a reverse transition is the snapshot, and stepping stops there.
-            FProgress = 0;
+        if (job.hooks.custom) {
+            job.hooks.custom(picture, screen);
         } else {
-            // The picture over the whole frame: the completion step of p = 100
-            // draws exactly that, so it is drawn once, there.
-            FProgress = 100;
+            // The transition jumps to its end at once: the picture over the whole
+            // frame, or for a reverse transition the snapshot, where stepping stops.
+            // The completion step of p = 100 draws the picture, so it is drawn once,
+            // there.
+            result.progress = job.reverse ? 0 : 100;
         }
-        e.p = FProgress;
+        e.p = result.progress;
         break;
     case StyleFamily::RectCopy: {
         const RectPlan plan = PlanRectStyle(style, e);
@@ -134,7 +135,7 @@ void TCustomOrvelscreen::DrawFrame() {
                 DrawPiece(screen, picture, plan.pieces[i]);
         }
         for (int i = 0; i + 1 < plan.count; ++i)
-            InvalidatePictureRect(plan.pieces[i].D);
+            result.dirty.push_back(plan.pieces[i].D);
         D = plan.last().D;
         break;
     }
@@ -153,7 +154,7 @@ void TCustomOrvelscreen::DrawFrame() {
         break;
     default:
         // Built at every progress, so the generator is drawn the same way each frame.
-        region = StyleRegion(style, e);
+        region = StyleRegion(style, e, job.random);
         if (e.p > 0 && e.p < 100) {
             ComposeThroughRegion(screen, background, picture, *region);
             laid = true;
@@ -166,18 +167,40 @@ void TCustomOrvelscreen::DrawFrame() {
         // reaches the screen.
         draw(screen, 0, 0, picture);
         D = full;
-    } else if (e.p == 0 && FReverse && ReverseEndsOnPicture) {
+    } else if (e.p == 0 && job.reverse && job.reverseEndsOnPicture) {
         // Run backwards onto the picture, the last frame is exactly that
         // picture (here the snapshot), as a forward one ends on its own.
-        draw(screen, 0, 0, *FSnapshotBitmap);
+        draw(screen, 0, 0, job.snapshot);
         D = full;
     } else if (!laid) {
         draw(screen, 0, 0, background);
     }
     region.reset();
 
-    InvalidatePictureRect(D);
-    if (OnAfterNewFrame) OnAfterNewFrame(this, picture, screen);
+    result.dirty.push_back(D);
+    if (job.hooks.after) job.hooks.after(picture, screen);
+    result.ended = TransitionEnded(job.reverse, result.progress);
+    return result;
+}
+
+void TCustomOrvelscreen::DrawFrame() {
+    assert(FScreenBitmap && FSnapshotBitmap && FIncomingBitmap);
+    // The component's events receive it as their sender.
+    const auto raise = [this](const TCustomDrawEvent& event) -> FrameHook {
+        if (!event) return {};
+        return [this, &event](Bitmap& picture, Bitmap& screen) { event(this, picture, screen); };
+    };
+    FrameJob job(*FScreenBitmap, *FSnapshotBitmap, *FIncomingBitmap);
+    job.style = FStyle;
+    job.progress = FProgress;
+    job.step = FStep;
+    job.reverse = FReverse;
+    job.reverseEndsOnPicture = ReverseEndsOnPicture;
+    job.hooks = {raise(OnBeforeNewFrame), raise(OnCustomDraw), raise(OnAfterNewFrame)};
+    const FrameResult result = RenderFrame(job);
+    FProgress = static_cast<std::uint8_t>(result.progress);
+    for (const TRect& r : result.dirty)
+        InvalidatePictureRect(r);
     if (!FPainting) Update();
 }
 

@@ -11,15 +11,16 @@ namespace {
 
 // r1 - r2 with r1 drawn first: a jitter strictly between -j and j, most often
 // near 0.
-int Jitter(int j) {
-    const int r1 = Random(j);
-    const int r2 = Random(j);
+int Jitter(int j, Generator random) {
+    const int r1 = random(j);
+    const int r2 = random(j);
     return r1 - r2;
 }
 
 // Adds the strips of one axis, in the coordinates of that axis: `along` is the
 // side the edge travels over, `across` the side the strips are stacked on.
-template <class Place> void AddRaggedAxis(int A, int along, int across, int mode, Place place) {
+template <class Place>
+void AddRaggedAxis(int A, int along, int across, int mode, Generator random, Place place) {
     if (mode == 0) return;
     const int j = A < along ? along / 7 : 0;
     const int reach = 5 + across % 5; // each strip reaches into the next
@@ -27,21 +28,21 @@ template <class Place> void AddRaggedAxis(int A, int along, int across, int mode
         const int c1 = c + reach;
         switch (mode) {
         case 1:
-            place(along - A + Jitter(j), along, c, c1);
+            place(along - A + Jitter(j, random), along, c, c1);
             break;
         case 2:
-            place(0, A + Jitter(j), c, c1);
+            place(0, A + Jitter(j, random), c, c1);
             break;
         case 3: {
-            const int inner = (along - A + Jitter(j)) / 2;
-            const int outer = (along + A + Jitter(j)) / 2;
+            const int inner = (along - A + Jitter(j, random)) / 2;
+            const int outer = (along + A + Jitter(j, random)) / 2;
             place(inner, along / 2, c, c1);
             place(along / 2, outer, c, c1);
             break;
         }
         case 4: {
-            const int far = along - (A + Jitter(j)) / 2;
-            const int near = (A + Jitter(j)) / 2;
+            const int far = along - (A + Jitter(j, random)) / 2;
+            const int near = (A + Jitter(j, random)) / 2;
             place(far, along, c, c1);
             place(0, near, c, c1);
             break;
@@ -92,14 +93,14 @@ template <class Run> inline void ForEachRun(const std::vector<std::uint64_t>& bi
 // of their own (four where two strips overlap), and the vertical strips come
 // and go at their ends, tracked as a set of strips whose runs are the row's
 // columns.
-Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode) {
+Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode, Generator random) {
     struct Strip {
         Span piece[2];
         int count = 0;
     };
     // Horizontal strip k covers rows [5k, 5k + reach) with its pieces cut to the frame.
     std::vector<Strip> rows(H > 0 ? std::size_t(H + 4) / 5 : 0);
-    AddRaggedAxis(A, W, H, hMode, [&](int a0, int a1, int c0, int) {
+    AddRaggedAxis(A, W, H, hMode, random, [&](int a0, int a1, int c0, int) {
         a0 = std::max(a0, 0);
         a1 = std::min(a1, W);
         if (a0 < a1) {
@@ -113,7 +114,7 @@ Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode) {
         int y, strip, delta;
     };
     std::vector<Event> events;
-    AddRaggedAxis(B, H, W, vMode, [&](int a0, int a1, int c0, int) {
+    AddRaggedAxis(B, H, W, vMode, random, [&](int a0, int a1, int c0, int) {
         a0 = std::max(a0, 0);
         a1 = std::min(a1, H);
         if (a0 < a1) {

@@ -1,9 +1,10 @@
 #pragma once
 // The clip regions of the region styles: the new picture shows through the
 // region of its frame. Every region is cut to the frame (0, 0, W, H), which
-// changes no drawn pixel. Builders that jitter draw from the process-wide
-// generator in the order their pieces are listed.
+// changes no drawn pixel. Builders that jitter draw from the given generator
+// (the process-wide one unless told) in the order their pieces are listed.
 
+#include "platform/random.h"
 #include "platform/region.h"
 #include "transitions/frame_extents.h"
 
@@ -17,16 +18,18 @@ Region CombRegion(int A, int B, int W, int H, int N, int hMode, int vMode);
 Region CombMeetRegion(int A, int B, int W, int H, int N);
 
 // Five-pixel strips whose ends jitter while the extent is short of the side.
-Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode);
+Region RaggedRegion(int A, int B, int W, int H, int hMode, int vMode,
+                    Generator random = Generator::Process());
 
 // The triangle (x0, y0), (x1, y1), (x2, y2).
 Region TriangleRegion(int x0, int y0, int x1, int y1, int x2, int y2);
 
 // A straight wipe with a fringe of random blocks ahead of its edge.
-Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode);
+Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode,
+                     Generator random = Generator::Process());
 
 // Squares on a grid, each present with probability p percent.
-Region DissolveRegion(int W, int H, int p);
+Region DissolveRegion(int W, int H, int p, Generator random = Generator::Process());
 
 // Rounded fronts and irises: styles 58, 59, 69, 70 and 80 to 85.
 Region RoundFrontRegion(int style, const FrameExtents& e);
@@ -35,6 +38,6 @@ Region RoundFrontRegion(int style, const FrameExtents& e);
 Region WedgeRegion(int style, const FrameExtents& e);
 
 // The region of any region style for one frame.
-Region StyleRegion(int style, const FrameExtents& e);
+Region StyleRegion(int style, const FrameExtents& e, Generator random = Generator::Process());
 
 } // namespace orvel

@@ -5,7 +5,7 @@
 
 namespace orvel {
 
-Region StyleRegion(int style, const FrameExtents& e) {
+Region StyleRegion(int style, const FrameExtents& e, Generator random) {
     const StyleEntry& s = StyleOf(style);
     const int A = s.xScale * e.X, B = s.yScale * e.Y, N = s.lag ? e.N : 0;
     switch (s.family) {
@@ -16,13 +16,13 @@ Region StyleRegion(int style, const FrameExtents& e) {
     case StyleFamily::CombMeet:
         return CombMeetRegion(A, B, e.W, e.H, N);
     case StyleFamily::Ragged:
-        return RaggedRegion(A, B, e.W, e.H, s.hMode, s.vMode);
+        return RaggedRegion(A, B, e.W, e.H, s.hMode, s.vMode, random);
     case StyleFamily::Wedge:
         return WedgeRegion(style, e);
     case StyleFamily::Sparkle:
-        return SparkleRegion(A, B, e.W, e.H, s.hMode, s.vMode);
+        return SparkleRegion(A, B, e.W, e.H, s.hMode, s.vMode, random);
     case StyleFamily::Dissolve:
-        return DissolveRegion(e.W, e.H, e.p);
+        return DissolveRegion(e.W, e.H, e.p, random);
     default:
         assert(false && "not a region style");
         return {};

@@ -15,8 +15,9 @@ namespace {
 // n of them while the wipe is short of the side, the nearest thr twice as likely.
 struct Fringe {
     int f, n, thr;
+    Generator random;
 
-    Fringe(int A, int along) {
+    Fringe(int A, int along, Generator random) : random(random) {
         const int e = A < along ? along / 10 : 0;
         f = std::max(e / 20, 2);
         n = e / f;
@@ -25,16 +26,17 @@ struct Fringe {
 
     // One draw from the generator for block k.
     bool Drawn(int k) const {
-        const int draw = Random(k);
+        const int draw = random(k);
         return k <= thr ? draw <= 1 : draw == 0;
     }
 };
 
 // Adds one axis: bands of f rows (or columns) overlapping by half, each with
 // the wiped block and a random fringe of blocks of f ahead of its edge.
-template <class Place> void AddSparkleAxis(int A, int along, int across, int mode, Place place) {
+template <class Place>
+void AddSparkleAxis(int A, int along, int across, int mode, Generator random, Place place) {
     if (mode == 0) return;
-    const Fringe fringe(A, along);
+    const Fringe fringe(A, along, random);
     const int f = fringe.f;
     for (int c = 0; c < across; c += f / 2) {
         const int c1 = c + f;
@@ -55,10 +57,10 @@ template <class Place> void AddSparkleAxis(int A, int along, int across, int mod
 // The vertical wipe alone, built band by band: the wiped block spans the whole
 // width, and fringe block k of every column strip covers the same rows, so
 // the rows of block k are one band of the strips that drew it.
-Region SparkleColumns(int A, int W, int H, int mode) {
+Region SparkleColumns(int A, int W, int H, int mode, Generator random) {
     RegionBuilder builder;
     if (mode == 0 || W <= 0 || H <= 0) return builder.take();
-    const Fringe fringe(A, H);
+    const Fringe fringe(A, H, random);
     const int f = fringe.f, n = fringe.n;
     // The left edges of the strips holding block k, drawn strip by strip and
     // from the farthest block in, as the pieces are listed.
@@ -98,10 +100,10 @@ Region SparkleColumns(int A, int W, int H, int mode) {
 // strip is a mask of its blocks; rows where strips overlap show the union of
 // their masks. n stays below 30 at any width (n = e / max(e / 20, 2)), so a
 // mask fits one word.
-Region SparkleRows(int A, int W, int H, int mode) {
+Region SparkleRows(int A, int W, int H, int mode, Generator random) {
     RegionBuilder builder;
     if (mode == 0 || W <= 0 || H <= 0) return builder.take();
-    const Fringe fringe(A, W);
+    const Fringe fringe(A, W, random);
     const int f = fringe.f, n = fringe.n, step = f / 2;
     assert(n < 64);
     // Bit k set: block k drawn; drawn strip by strip, farthest block first.
@@ -155,12 +157,14 @@ Region SparkleRows(int A, int W, int H, int mode) {
 
 } // namespace
 
-Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode) {
-    if (hMode == 0) return SparkleColumns(B, W, H, vMode);
-    if (vMode == 0) return SparkleRows(A, W, H, hMode);
+Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode, Generator random) {
+    if (hMode == 0) return SparkleColumns(B, W, H, vMode, random);
+    if (vMode == 0) return SparkleRows(A, W, H, hMode, random);
     RectUnion u;
-    AddSparkleAxis(A, W, H, hMode, [&](int a0, int a1, int c0, int c1) { u.Add(a0, c0, a1, c1); });
-    AddSparkleAxis(B, H, W, vMode, [&](int a0, int a1, int c0, int c1) { u.Add(c0, a0, c1, a1); });
+    AddSparkleAxis(A, W, H, hMode, random,
+                   [&](int a0, int a1, int c0, int c1) { u.Add(a0, c0, a1, c1); });
+    AddSparkleAxis(B, H, W, vMode, random,
+                   [&](int a0, int a1, int c0, int c1) { u.Add(c0, a0, c1, a1); });
     return u.Build({0, 0, W, H});
 }
 

@@ -1,4 +1,4 @@
-// orvel-render, run as a program: its frames are the component's own, and bad
+// orvel-render, run as a program: its frames are the renderer's own, and bad
 // input ends with status 2 and one line.
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "transitions/frame_stage.h"
+#include "transitions/frame_pictures.h"
 
 namespace orvel {
 namespace {
@@ -90,12 +90,11 @@ TEST_F(Render, FrameIsTheComponentsFrameWithTheSeedSetBeforeIt) {
                                    "--style", std::to_string(style), "--progress", "45", "--step",
                                    "6", "--seed", "77", "--out", Path("frame.ppm")});
         ASSERT_EQ(run.status, 0) << run.err;
-        TFrameStage stage;
-        stage.SetStyle(TShowStyle(style));
-        stage.SetStep(6);
-        stage.Stage(from, to);
+        test::FrameDrawer frames(from, to);
+        frames.style = style;
+        frames.step = 6;
         SetRandSeed(77);
-        EXPECT_TRUE(ReadPpm("frame.ppm") == stage.DrawAt(45));
+        EXPECT_TRUE(ReadPpm("frame.ppm") == frames.Draw(45));
     }
 }
 

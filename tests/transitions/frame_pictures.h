@@ -3,8 +3,11 @@
 // coordinates, and the snapshot has a red byte no incoming pixel has, so any
 // frame pixel tells where it came from.
 
+#include <utility>
+
 #include "platform/bitmap.h"
 #include "platform/rect.h"
+#include "transitions/frame_renderer.h"
 
 namespace orvel::test {
 
@@ -34,5 +37,33 @@ inline bool FromSnapshot(TColor c) {
 inline TPoint SourceOf(TColor c) {
     return {blueOf(c) + 256 * (redOf(c) & 15), greenOf(c) + 256 * (redOf(c) >> 4)};
 }
+
+// The frames of one transition, each drawn by RenderFrame into the same
+// screen as the running transition draws them, whatever the frame before.
+class FrameDrawer {
+  public:
+    FrameDrawer(Bitmap snapshot, Bitmap picture)
+        : snapshot_(std::move(snapshot)), picture_(std::move(picture)), screen_(snapshot_) {}
+
+    int style = 0, step = 4;
+    bool reverse = false;
+    FrameHooks hooks;
+
+    const Bitmap& Draw(int p) { return *DrawFrame(p).frame; }
+    FrameResult DrawFrame(int p) {
+        FrameJob job(screen_, snapshot_, picture_);
+        job.style = style;
+        job.progress = p;
+        job.step = step;
+        job.reverse = reverse;
+        job.hooks = hooks;
+        return RenderFrame(job);
+    }
+    Bitmap& Picture() { return picture_; }
+    Bitmap& Screen() { return screen_; }
+
+  private:
+    Bitmap snapshot_, picture_, screen_;
+};
 
 } // namespace orvel::test

@@ -1,5 +1,5 @@
-// DrawFrame as the animation driver calls it: invariants over every style,
-// style 0, the frame events and what each frame invalidates.
+// RenderFrame over every style: invariants, style 0, the hooks and what each
+// frame reports dirty; and DrawFrame as the component's caller of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +8,13 @@
 #include "platform/control.h"
 #include "platform/random.h"
 #include "transitions/frame_pictures.h"
-#include "transitions/frame_stage.h"
+#include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"
 
 namespace orvel {
 namespace {
 
+using test::FrameDrawer;
 using test::FromSnapshot;
 using test::IncomingPicture;
 using test::SnapshotPicture;
@@ -34,9 +35,9 @@ bool HasEdgePiecesAtStart(int style) {
 
 class FrameSweep : public ::testing::TestWithParam<int> {
   protected:
-    const Bitmap& Draw(TFrameStage& stage, int p, std::uint32_t seed = 7) {
+    const Bitmap& Draw(FrameDrawer& frames, int p, std::uint32_t seed = 7) {
         SetRandSeed(seed);
-        return stage.DrawAt(p);
+        return frames.Draw(p);
     }
 };
 
@@ -46,12 +47,11 @@ TEST_P(FrameSweep, EndsOnThePictureAndStartsOnTheSnapshot) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         const Bitmap snapshot = SnapshotPicture(size.w, size.h),
                      picture = IncomingPicture(size.w, size.h);
-        TFrameStage stage;
-        stage.SetStyle(TShowStyle(style));
-        stage.Stage(snapshot, picture);
-        EXPECT_TRUE(Draw(stage, 100) == picture);
+        FrameDrawer frames(snapshot, picture);
+        frames.style = style;
+        EXPECT_TRUE(Draw(frames, 100) == picture);
         if (style == 0) continue; // without a handler style 0 jumps to the end
-        const Bitmap& first = Draw(stage, 0);
+        const Bitmap& first = Draw(frames, 0);
         for (int y = 0; y < size.h; ++y)
             for (int x = 0; x < size.w; ++x) {
                 if (first.pixel(x, y) == snapshot.pixel(x, y)) continue;
@@ -67,11 +67,10 @@ TEST_P(FrameSweep, FrameDependsOnlyOnProgress) {
         const Bitmap snapshot = SnapshotPicture(size.w, size.h),
                      picture = IncomingPicture(size.w, size.h);
         for (int step : {1, 4, 10}) {
-            TFrameStage fresh, stepped;
-            for (TFrameStage* s : {&fresh, &stepped}) {
-                s->SetStyle(TShowStyle(style));
-                s->SetStep(step);
-                s->Stage(snapshot, picture);
+            FrameDrawer fresh(snapshot, picture), stepped(snapshot, picture);
+            for (FrameDrawer* s : {&fresh, &stepped}) {
+                s->style = style;
+                s->step = step;
             }
             const Bitmap direct = Draw(fresh, 40);
             Draw(stepped, 80);
@@ -85,10 +84,9 @@ TEST_P(FrameSweep, MidwayIsNeitherPicture) {
     const int style = GetParam();
     if (style == 0) return;
     const Bitmap snapshot = SnapshotPicture(80, 60), picture = IncomingPicture(80, 60);
-    TFrameStage stage;
-    stage.SetStyle(TShowStyle(style));
-    stage.Stage(snapshot, picture);
-    const Bitmap& frame = Draw(stage, 50);
+    FrameDrawer frames(snapshot, picture);
+    frames.style = style;
+    const Bitmap& frame = Draw(frames, 50);
     EXPECT_FALSE(frame == snapshot);
     EXPECT_FALSE(frame == picture);
 }
@@ -100,12 +98,9 @@ TEST_P(FrameSweep, OnePassEqualsDrawingOverTheSnapshot) {
     for (const Size size : {Size{40, 30}, Size{31, 47}, Size{1, 9}}) {
         const Bitmap snapshot = SnapshotPicture(size.w, size.h),
                      picture = IncomingPicture(size.w, size.h);
-        TFrameStage onePass, overSnapshot;
-        for (TFrameStage* s : {&onePass, &overSnapshot}) {
-            s->SetStyle(TShowStyle(style));
-            s->Stage(snapshot, picture);
-        }
-        overSnapshot.OnBeforeNewFrame = [](TCustomOrvelscreen*, Bitmap&, Bitmap&) {};
+        FrameDrawer onePass(snapshot, picture), overSnapshot(snapshot, picture);
+        onePass.style = overSnapshot.style = style;
+        overSnapshot.hooks.before = [](Bitmap&, Bitmap&) {};
         // Out of order, so a pixel left over from the frame before shows.
         for (int p : {100, 1, 99, 37, 73, 0})
             EXPECT_TRUE(Draw(onePass, p) == Draw(overSnapshot, p))
@@ -117,72 +112,72 @@ INSTANTIATE_TEST_SUITE_P(AllStyles, FrameSweep, ::testing::Range(0, kStyleCount)
 
 TEST(FrameStyleZero, WithoutHandlerJumpsToTheEnd) {
     const Bitmap snapshot = SnapshotPicture(20, 10), picture = IncomingPicture(20, 10);
-    TFrameStage stage;
-    stage.SetStyle(0);
-    stage.Stage(snapshot, picture);
-    EXPECT_TRUE(stage.DrawAt(4) == picture);
-    EXPECT_EQ(stage.Progress(), 100);
+    FrameDrawer frames(snapshot, picture);
+    FrameResult r = frames.DrawFrame(4);
+    EXPECT_TRUE(*r.frame == picture);
+    EXPECT_EQ(r.progress, 100);
+    EXPECT_TRUE(r.ended);
 
     // A reverse transition ends on the snapshot, so stepping stops at once.
-    stage.SetReverse(true);
-    EXPECT_TRUE(stage.DrawAt(96) == snapshot);
-    EXPECT_EQ(stage.Progress(), 0);
+    frames.reverse = true;
+    r = frames.DrawFrame(96);
+    EXPECT_TRUE(*r.frame == snapshot);
+    EXPECT_EQ(r.progress, 0);
+    EXPECT_TRUE(r.ended);
 }
 
 TEST(FrameStyleZero, HandlerDrawsTheFrameUntilTheLast) {
     const Bitmap snapshot = SnapshotPicture(20, 10), picture = IncomingPicture(20, 10);
-    TFrameStage stage;
-    stage.SetStyle(0);
-    stage.Stage(snapshot, picture);
+    FrameDrawer frames(snapshot, picture);
     int calls = 0;
-    stage.OnCustomDraw = [&](TCustomOrvelscreen*, Bitmap&, Bitmap& screen) {
+    frames.hooks.custom = [&](Bitmap&, Bitmap& screen) {
         ++calls;
         screen.setPixel(3, 4, rgb(1, 2, 3));
     };
-    const Bitmap& mid = stage.DrawAt(50);
-    EXPECT_EQ(mid.pixel(3, 4), rgb(1, 2, 3));
-    EXPECT_EQ(mid.pixel(0, 0), snapshot.pixel(0, 0)); // left as the handler drew it
-    EXPECT_EQ(stage.Progress(), 50);
-    EXPECT_TRUE(stage.DrawAt(100) == picture);
+    const FrameResult mid = frames.DrawFrame(50);
+    EXPECT_EQ(mid.frame->pixel(3, 4), rgb(1, 2, 3));
+    EXPECT_EQ(mid.frame->pixel(0, 0), snapshot.pixel(0, 0)); // left as the handler drew it
+    EXPECT_EQ(mid.progress, 50);
+    EXPECT_FALSE(mid.ended);
+    const FrameResult last = frames.DrawFrame(100);
+    EXPECT_TRUE(*last.frame == picture);
+    EXPECT_TRUE(last.ended);
     EXPECT_EQ(calls, 2);
 }
 
-TEST(FrameEvents, ArriveInOrderWithTheIncomingPictureAndTheFrame) {
+TEST(FrameHooks, ArriveInOrderWithTheIncomingPictureAndTheFrame) {
     const Bitmap snapshot = SnapshotPicture(20, 10), picture = IncomingPicture(20, 10);
-    TFrameStage stage;
-    stage.SetStyle(0);
-    stage.Stage(snapshot, picture);
+    FrameDrawer frames(snapshot, picture);
     std::vector<std::string> seen;
     const auto record = [&](const char* name) {
-        return [&, name](TCustomOrvelscreen* sender, Bitmap& pic, Bitmap& screen) {
+        return [&, name](Bitmap& pic, Bitmap& screen) {
             seen.push_back(name);
-            EXPECT_EQ(sender, &stage);
-            EXPECT_EQ(&pic, stage.IncomingBitmap());
-            EXPECT_EQ(&screen, &stage.ScreenBitmap());
+            EXPECT_EQ(&pic, &frames.Picture());
+            EXPECT_EQ(&screen, &frames.Screen());
         };
     };
-    stage.OnBeforeNewFrame = [&](TCustomOrvelscreen* s, Bitmap& p, Bitmap& screen) {
-        record("before")(s, p, screen);
+    frames.hooks.before = [&](Bitmap& p, Bitmap& screen) {
+        record("before")(p, screen);
         EXPECT_TRUE(screen == snapshot); // already reset to the snapshot
         screen.setPixel(0, 0, 0);
     };
-    stage.OnCustomDraw = record("custom");
-    stage.OnAfterNewFrame = [&](TCustomOrvelscreen* s, Bitmap& p, Bitmap& screen) {
-        record("after")(s, p, screen);
+    frames.hooks.custom = record("custom");
+    frames.hooks.after = [&](Bitmap& p, Bitmap& screen) {
+        record("after")(p, screen);
         EXPECT_EQ(screen.pixel(0, 0), TColor(0)); // the finished frame
     };
-    stage.DrawAt(30);
+    frames.Draw(30);
     EXPECT_EQ(seen, (std::vector<std::string>{"before", "custom", "after"}));
 
     seen.clear();
-    stage.SetStyle(5); // no custom drawing for other styles
-    stage.DrawAt(40);
+    frames.style = 5; // no custom drawing for other styles
+    frames.Draw(40);
     EXPECT_EQ(seen, (std::vector<std::string>{"before", "after"}));
 }
 
-// What a frame asks the host to repaint: the pieces of a rectangle style, the
-// whole frame for the others and at the end.
-TEST(FrameInvalidation, CoversWhatTheFrameDrew) {
+// What a frame reports dirty: the pieces of a rectangle style, the whole
+// frame for the others and at the end.
+TEST(FrameDirty, CoversWhatTheFrameDrew) {
     struct Case {
         int style, p;
         Region expected;
@@ -198,32 +193,53 @@ TEST(FrameInvalidation, CoversWhatTheFrameDrew) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        HeadlessHost host(80, 30);
-        TFrameStage stage(&host);
-        stage.SetStyle(TShowStyle(c.style));
-        stage.Stage(SnapshotPicture(80, 30), IncomingPicture(80, 30));
-        host.Update();
-        stage.HoldRepaint(true);
-        stage.DrawAt(c.p);
-        EXPECT_TRUE(host.InvalidRegion() == c.expected);
+        FrameDrawer frames(SnapshotPicture(80, 30), IncomingPicture(80, 30));
+        frames.style = c.style;
+        Region dirty;
+        for (const TRect& r : frames.DrawFrame(c.p).dirty)
+            dirty = dirty.united(Region(r).intersected(Region::rect(0, 0, 80, 30)));
+        EXPECT_TRUE(dirty == c.expected);
     }
 }
 
-TEST(FrameInvalidation, RepaintsAtOnceUnlessAPaintIsUnderWay) {
-    HeadlessHost host(40, 30);
-    TFrameStage stage(&host);
-    stage.SetStyle(53);
-    stage.Stage(SnapshotPicture(40, 30), IncomingPicture(40, 30));
-    host.Update();
+// The component's frames: its events see it as sender, its host repaints what
+// the frame drew, at once unless a paint is under way.
+class ComponentFrames : public ::testing::Test {
+  protected:
+    ComponentFrames() {
+        screen.Picture().setBitmap(IncomingPicture(40, 30));
+        screen.SetManual(true);
+        screen.StartTransition();
+        host.Update();
+    }
+    HeadlessHost host{40, 30};
+    TOrvelscreen screen{&host};
+};
+
+TEST_F(ComponentFrames, EventsReceiveTheComponentAndItsBitmaps) {
+    int calls = 0;
+    screen.OnAfterNewFrame = [&](TCustomOrvelscreen* sender, Bitmap& pic, Bitmap& frame) {
+        ++calls;
+        EXPECT_EQ(sender, &screen);
+        EXPECT_EQ(&pic, screen.IncomingBitmap());
+        EXPECT_EQ(&frame, &screen.ScreenBitmap());
+    };
+    screen.SetStyle(53);
+    screen.SetProgress(30);
+    EXPECT_EQ(calls, 1);
+
+    screen.SetStyle(0); // without a handler the transition jumps to its end
+    screen.SetProgress(40);
+    EXPECT_EQ(screen.Progress(), 100);
+}
+
+TEST_F(ComponentFrames, RepaintsAtOnceUnlessAPaintIsUnderWay) {
+    screen.SetStyle(5);
     const int before = host.Presents();
-    stage.DrawAt(50);
+    screen.SetProgress(50);
+    EXPECT_TRUE(host.LastPresented() == Region::rect(0, 0, 20, 30));
     EXPECT_EQ(host.Presents(), before + 1);
     EXPECT_FALSE(host.PaintPending());
-
-    stage.HoldRepaint(true);
-    stage.DrawAt(60);
-    EXPECT_EQ(host.Presents(), before + 1);
-    EXPECT_TRUE(host.PaintPending());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "transitions/frame_extents.h"
 #include "transitions/frame_pictures.h"
-#include "transitions/frame_stage.h"
 #include "transitions/rect_styles.h"
 
 namespace orvel {
@@ -78,10 +77,9 @@ TEST(StyleRectPlans, MirroredBandWidths) {
 // The mirrored band shows the columns just ahead of it flipped, and covers
 // exactly its own rectangle.
 TEST(StyleRectPlans, MirroredBandIsDrawnFlippedInsideItsRectangle) {
-    TFrameStage stage;
-    stage.SetStyle(14);
-    stage.Stage(test::SnapshotPicture(800, 20), test::IncomingPicture(800, 20));
-    const Bitmap& frame = stage.DrawAt(40);
+    test::FrameDrawer frames(test::SnapshotPicture(800, 20), test::IncomingPicture(800, 20));
+    frames.style = 14;
+    const Bitmap& frame = frames.Draw(40);
     for (int x = 320; x < 400; ++x)
         EXPECT_EQ(test::SourceOf(frame.pixel(x, 7)).X, 799 - x) << x;
     EXPECT_EQ(test::SourceOf(frame.pixel(319, 7)).X, 319);

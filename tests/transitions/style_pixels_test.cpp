@@ -8,7 +8,6 @@
 
 #include "transitions/blend_kernel.h"
 #include "transitions/frame_pictures.h"
-#include "transitions/frame_stage.h"
 #include "transitions/pixel_styles.h"
 #include "transitions/rotate_kernel.h"
 
@@ -84,11 +83,10 @@ TEST(StyleCrossFade, PictureSmallerThanTheFrame) {
 }
 
 TEST(StyleCrossFade, HalfWayBetweenWhitesIsOneStepDarker) {
-    TFrameStage stage;
-    stage.SetStyle(118);
-    stage.Stage(Bitmap(5, 3, rgb(255, 255, 255)), Bitmap(5, 3, rgb(255, 255, 255)));
-    EXPECT_TRUE(stage.DrawAt(50) == Bitmap(5, 3, rgb(254, 254, 254)));
-    EXPECT_TRUE(stage.DrawAt(100) == Bitmap(5, 3, rgb(255, 255, 255)));
+    test::FrameDrawer frames(Bitmap(5, 3, rgb(255, 255, 255)), Bitmap(5, 3, rgb(255, 255, 255)));
+    frames.style = 118;
+    EXPECT_TRUE(frames.Draw(50) == Bitmap(5, 3, rgb(254, 254, 254)));
+    EXPECT_TRUE(frames.Draw(100) == Bitmap(5, 3, rgb(255, 255, 255)));
 }
 
 TEST(StyleSwing, WorkedFiguresAboutTheTopLeftCorner) {
@@ -98,11 +96,10 @@ TEST(StyleSwing, WorkedFiguresAboutTheTopLeftCorner) {
     };
     const Case cases[] = {
         {50, 140, 0, {98, 99}}, {50, 300, 200, {70, 354}}, {90, 400, 300, {348, 359}}};
-    TFrameStage stage;
-    stage.SetStyle(119);
-    stage.Stage(test::SnapshotPicture(800, 600), test::IncomingPicture(800, 600));
+    test::FrameDrawer frames(test::SnapshotPicture(800, 600), test::IncomingPicture(800, 600));
+    frames.style = 119;
     for (const Case& c : cases) {
-        const Bitmap& frame = stage.DrawAt(c.p);
+        const Bitmap& frame = frames.Draw(c.p);
         EXPECT_EQ(test::SourceOf(frame.pixel(c.x, c.y)), c.source) << "p " << c.p;
     }
 }
@@ -110,10 +107,9 @@ TEST(StyleSwing, WorkedFiguresAboutTheTopLeftCorner) {
 TEST(StyleSwing, NothingOfThePictureAtTheStart) {
     const Bitmap snapshot = test::SnapshotPicture(61, 40);
     for (int style = 119; style <= 122; ++style) {
-        TFrameStage stage;
-        stage.SetStyle(TShowStyle(style));
-        stage.Stage(snapshot, test::IncomingPicture(61, 40));
-        EXPECT_TRUE(stage.DrawAt(0) == snapshot) << style;
+        test::FrameDrawer frames(snapshot, test::IncomingPicture(61, 40));
+        frames.style = style;
+        EXPECT_TRUE(frames.Draw(0) == snapshot) << style;
     }
 }
 

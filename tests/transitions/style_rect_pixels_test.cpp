@@ -6,7 +6,6 @@
 
 #include "transitions/frame_extents.h"
 #include "transitions/frame_pictures.h"
-#include "transitions/frame_stage.h"
 #include "transitions/rect_styles.h"
 
 namespace orvel {
@@ -37,16 +36,15 @@ TEST(StyleRectPixels, FramesEqualPixelByPixelCopies) {
     for (const Size size : {Size{96, 40}, Size{37, 61}, Size{64, 64}}) {
         const Bitmap snapshot = test::SnapshotPicture(size.w, size.h),
                      picture = test::IncomingPicture(size.w, size.h);
-        TFrameStage stage;
-        stage.Stage(snapshot, picture);
+        test::FrameDrawer frames(snapshot, picture);
         for (int style = kFirstRectStyle; style <= kLastRectStyle; ++style)
             for (int p : {1, 13, 37, 50, 73, 99}) {
-                stage.SetStyle(TShowStyle(style));
+                frames.style = style;
                 const RectPlan plan = PlanRectStyle(style, ComputeExtents(size.w, size.h, p, 4));
                 Bitmap expected = snapshot;
                 for (int i = 0; i < plan.count; ++i)
                     NaiveCopy(expected, picture, plan.pieces[i]);
-                ASSERT_TRUE(stage.DrawAt(p) == expected)
+                ASSERT_TRUE(frames.Draw(p) == expected)
                     << size.w << "x" << size.h << " style " << style << " p " << p;
             }
     }

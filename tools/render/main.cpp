@@ -2,9 +2,10 @@
 // renderer.
 //
 //   orvel-render frame --from SNAPSHOT --to PICTURE --style S --progress P
-//                      [--step N] [--seed K] --out FILE
+//                      [--step N] [--seed K] [--reverse | --reverse-show] --out FILE
 //   orvel-render sheet --from SNAPSHOT --to PICTURE --progress P [--step N]
-//                      [--seed K] [--columns C] [--cell WIDTH] --out FILE
+//                      [--seed K] [--reverse | --reverse-show] [--columns C]
+//                      [--cell WIDTH] --out FILE
 //   orvel-render sequence --from SNAPSHOT --to PICTURE --style S [--step N]
 //                      [--seed K] [--reverse | --reverse-show] --out FILE
 //
@@ -17,7 +18,8 @@
 // --reverse runs the style back from 100 to 0 and ends on SNAPSHOT, as the
 // component's Reverse does; --reverse-show runs it back as the slideshow does:
 // SNAPSHOT leaves through the style's shape, uncovering PICTURE, and the
-// sequence ends on PICTURE.
+// sequence ends on PICTURE. A frame or sheet draws the frames of such a
+// transition at P.
 // Bad input gets exit status 2 and a one-line message.
 #include <charconv>
 #include <cstdio>
@@ -30,13 +32,12 @@
 #include "contact_sheet.h"
 #include "picture_files.h"
 #include "platform/random.h"
-#include "transitions/frame_stage.h"
+#include "transitions/frame_renderer.h"
 #include "transitions/style_table.h"
 
 namespace {
 
 using orvel::Bitmap;
-using orvel::TFrameStage;
 using namespace orvel::render;
 
 struct BadInput {
@@ -94,15 +95,17 @@ void Write(const Bitmap& b, const std::string& path) {
     if (!WritePicture(b, path, error)) throw BadInput{error};
 }
 
-// The two pictures of a transition, staged on a component.
+// The two pictures of a transition and the frame drawn between them.
 struct Transition {
-    Bitmap snapshot, picture;
-    TFrameStage stage;
+    Bitmap snapshot, picture, screen;
     std::uint32_t seed;
+    int step;
+    bool reverse, reverseEndsOnPicture;
 
-    // `swapped` stages PICTURE as the snapshot and SNAPSHOT as the incoming
-    // picture, as a slideshow's reverse transition holds them.
-    explicit Transition(const Options& o, bool swapped = false)
+    // --reverse-show stages PICTURE as the snapshot and SNAPSHOT as the
+    // incoming picture, as a slideshow's reverse transition holds them.
+    explicit Transition(const Options& o) : Transition(o, o.Has("--reverse-show")) {}
+    Transition(const Options& o, bool swapped)
         : snapshot(Read(o.Text(swapped ? "--to" : "--from"))),
           picture(Read(o.Text(swapped ? "--from" : "--to"))),
           seed(std::uint32_t(o.Number("--seed", 0, 4294967295LL, 1))) {
@@ -111,12 +114,20 @@ struct Transition {
                            "x" + std::to_string(snapshot.height()) + " and " +
                            std::to_string(picture.width()) + "x" +
                            std::to_string(picture.height())};
-        stage.SetStep(int(o.Number("--step", 1, 100, 4)));
-        stage.Stage(snapshot, picture);
+        if (swapped && o.Has("--reverse")) throw BadInput{"choose --reverse or --reverse-show"};
+        step = int(o.Number("--step", 1, 100, 4));
+        reverse = swapped || o.Has("--reverse");
+        reverseEndsOnPicture = swapped;
+        screen = snapshot;
     }
-    const Bitmap& Draw(int style, int p) {
-        stage.SetStyle(orvel::TShowStyle(style));
-        return stage.DrawAt(p);
+    orvel::FrameResult Draw(int style, int p) {
+        orvel::FrameJob job(screen, snapshot, picture);
+        job.style = style;
+        job.progress = p;
+        job.step = step;
+        job.reverse = reverse;
+        job.reverseEndsOnPicture = reverseEndsOnPicture;
+        return orvel::RenderFrame(job);
     }
 };
 
@@ -128,7 +139,7 @@ void Frame(const Options& o) {
     const std::string out = o.Text("--out");
     Transition t(o);
     orvel::SetRandSeed(t.seed);
-    Write(t.Draw(style, p), out);
+    Write(*t.Draw(style, p).frame, out);
 }
 
 // The largest sheet drawn: 100 million pixels, some 300 MB. A larger one is
@@ -149,7 +160,7 @@ void Sheet(const Options& o) {
     std::vector<Bitmap> frames;
     for (int style = 0; style <= kLastStyle; ++style) {
         orvel::SetRandSeed(t.seed);
-        frames.push_back(t.Draw(style, p));
+        frames.push_back(*t.Draw(style, p).frame);
     }
     Write(ContactSheet(frames, columns, cell), out);
 }
@@ -165,22 +176,17 @@ std::string Numbered(const std::string& path, int n) {
 
 void Sequence(const Options& o) {
     const int style = int(o.Number("--style", 0, kLastStyle));
-    const bool show = o.Has("--reverse-show");
-    const bool reverse = show || o.Has("--reverse");
-    if (show && o.Has("--reverse")) throw BadInput{"choose --reverse or --reverse-show"};
     const std::string out = o.Text("--out");
-    Transition t(o, show);
-    t.stage.SetReverse(reverse);
-    t.stage.ReverseEndsOnPicture = show;
+    Transition t(o);
     orvel::SetRandSeed(t.seed);
     // The start, then one frame per step until the end, as the animation steps.
-    const int step = t.stage.Step(), end = reverse ? 0 : 100;
-    int p = reverse ? 100 : 0, n = 0;
+    int p = t.reverse ? 100 : 0, n = 0;
     for (;;) {
-        Write(t.Draw(style, p), Numbered(out, n++));
-        p = t.stage.Progress(); // style 0 jumps to the end at once
-        if (p == end) break;
-        p = reverse ? std::max(p - step, 0) : std::min(p + step, 100);
+        const orvel::FrameResult frame = t.Draw(style, p);
+        Write(*frame.frame, Numbered(out, n++));
+        if (frame.ended) break; // style 0 jumps to the end at once
+        p = t.reverse ? std::max(frame.progress - t.step, 0)
+                      : std::min(frame.progress + t.step, 100);
     }
     std::printf("%d frames\n", n);
 }
