@@ -3,6 +3,7 @@
 #include "platform/number_text.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/style_numbers.h"
 #include "settings/setting_table.h"
 
 namespace orvel {
@@ -56,7 +57,7 @@ void ReadSetting(const IniFile& file, TSaverSetting& setting) {
         const auto number = ParseIniInteger(key);
         if (!number) return;
         const std::int32_t style = *number / 3;
-        if (style >= 0 && style <= 127) setting.Transitions.reset(std::size_t(style));
+        if (style >= 0 && style < kStyleCount) setting.Transitions.reset(std::size_t(style));
     });
     for (const SettingKey& key : kSettingKeys)
         ReadSettingKey(file, key, setting);

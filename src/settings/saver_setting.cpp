@@ -14,10 +14,10 @@ TSaverSetting& SaverSetting = SaverData.Setting;
 
 TTransitionSet DefaultTransitions() {
     TTransitionSet styles;
-    for (int style = 1; style <= 127; ++style)
-        styles.set(style);
-    // 119..122 start disabled, and the settings file can only remove styles.
-    for (int style = 119; style <= 122; ++style)
+    for (int style = 1; style < kStyleCount; ++style)
+        styles.set(std::size_t(style));
+    // The swing-ins start disabled, and the settings file can only remove styles.
+    for (int style = kFirstSwingStyle; style <= kLastSwingStyle; ++style)
         styles.reset(style);
     return styles;
 }

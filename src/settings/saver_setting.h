@@ -8,6 +8,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/style_numbers.h"
 
 #include <bitset>
 #include <cstdint>
@@ -22,10 +23,11 @@ class Registry;
 // Colours are 0x00BBGGRR, red in the low byte.
 using TSettingColor = std::int32_t;
 
-// The set of enabled transition styles, one bit per style number 0..127.
-using TTransitionSet = std::bitset<128>;
+// The set of enabled transition styles, one bit per style number.
+using TTransitionSet = std::bitset<kStyleCount>;
 
-// The styles enabled when the settings file removes none: 1..118 and 123..127.
+// The styles enabled when the settings file removes none: every style but 0
+// and the swing-ins.
 TTransitionSet DefaultTransitions();
 
 // One field per settings key, each named letter for letter after its key, in

@@ -6,6 +6,7 @@
 
 #include "platform/background_thread.h"
 #include "platform/random.h"
+#include "platform/style_numbers.h"
 #include "transitions/prepare_picture.h"
 
 namespace orvel {
@@ -262,7 +263,7 @@ void TRunOrvelscreen::BeginTransition() {
         TShowStyle style = 0;
         if (drawable.any()) {
             do
-                style = static_cast<TShowStyle>(Random(127) + 1);
+                style = static_cast<TShowStyle>(Random(kStyleCount - 1) + 1);
             while (!drawable.test(style));
         }
         d.RandomPlacement = settings_.RandomPosition;

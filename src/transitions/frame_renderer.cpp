@@ -29,18 +29,19 @@ void DrawPiece(Bitmap& screen, const Bitmap& picture, const CopyPiece& piece) {
     stretchCopy(screen, piece.D, picture, SourceOf(piece, picture), piece.mirrorX, piece.mirrorY);
 }
 
-// Pivot of a swing-in: the corner just outside the frame it turns about.
-TPoint SwingPivot(int style, int W, int H) {
-    switch (style) {
-    case 119:
+// A swing-in's pivot: its corner, just outside the frame.
+TPoint PivotPoint(Pivot pivot, int W, int H) {
+    switch (pivot) {
+    case Pivot::TopLeft:
         return {-1, -1};
-    case 120:
+    case Pivot::BottomLeft:
         return {-1, H};
-    case 121:
+    case Pivot::TopRight:
         return {W, -1};
-    default:
-        return {W, H};
+    case Pivot::BottomRight:
+        break;
     }
+    return {W, H};
 }
 
 // The pixels the first n pieces of a plan overwrite whole: a piece whose
@@ -147,7 +148,7 @@ FrameResult RenderFrame(const FrameJob& job) {
         break;
     case StyleFamily::Swing:
         if (e.p < 100) {
-            const TPoint pivot = SwingPivot(style, W, H);
+            const TPoint pivot = PivotPoint(entry.pivot, W, H);
             RotateBitmap(screen, background, picture, pivot.X, pivot.Y, SwingAngle(e.p));
             laid = true;
         }

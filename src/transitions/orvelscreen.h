@@ -4,6 +4,7 @@
 #include "platform/control.h"
 #include "platform/picture.h"
 #include "platform/rect.h"
+#include "platform/style_numbers.h"
 #include "platform/text.h"
 #include "transitions/prepare_picture.h"
 
@@ -27,9 +28,10 @@ enum class TThreadPriority : std::uint8_t {
     tpTimeCritical
 };
 
-// A transition style number, 0..127.
+// A transition style number, 0 .. kStyleCount - 1.
 using TShowStyle = std::uint8_t;
-constexpr TShowStyle kMaxShowStyle = 127;
+constexpr TShowStyle kMaxShowStyle = kStyleCount - 1;
+static_assert(kStyleCount - 1 <= 255, "every style number fits a TShowStyle");
 
 class TCustomOrvelscreen;
 class TAnimateThread;

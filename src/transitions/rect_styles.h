@@ -1,10 +1,11 @@
 #pragma once
-// Styles 1 to 57: the new picture arrives through rectangle copies that wipe,
+// The rectangle styles: the new picture arrives through rectangle copies that wipe,
 // slide, squeeze or stretch it in.
 
 #include <array>
 
 #include "platform/rect.h"
+#include "platform/style_numbers.h"
 #include "transitions/frame_extents.h"
 
 namespace orvel {
@@ -25,10 +26,7 @@ struct RectPlan {
     const CopyPiece& last() const { return pieces[count - 1]; }
 };
 
-constexpr int kFirstRectStyle = 1;
-constexpr int kLastRectStyle = 57;
-
-// The plan of a style in 1..57 for one frame.
+// The plan of a rectangle style for one frame.
 RectPlan PlanRectStyle(int style, const FrameExtents& e);
 
 } // namespace orvel

@@ -31,10 +31,10 @@ Region SparkleRegion(int A, int B, int W, int H, int hMode, int vMode,
 // Squares on a grid, each present with probability p percent.
 Region DissolveRegion(int W, int H, int p, Generator random = Generator::Process());
 
-// Rounded fronts and irises: styles 58, 59, 69, 70 and 80 to 85.
+// Rounded fronts and irises: the shape the style's entry names.
 Region RoundFrontRegion(int style, const FrameExtents& e);
 
-// Wedges: styles 110 to 117.
+// Wedges: the shape the style's entry names.
 Region WedgeRegion(int style, const FrameExtents& e);
 
 // The region of any region style for one frame.

@@ -7,6 +7,7 @@
 
 #include "platform/mul_div.h"
 #include "transitions/region_builders.h"
+#include "transitions/style_table.h"
 
 namespace orvel {
 namespace {
@@ -185,35 +186,46 @@ Region TriangleRegion(int x0, int y0, int x1, int y1, int x2, int y2) {
     return builder.take();
 }
 
+namespace {
+
+using Shape = Region (*)(const FrameExtents&);
+
+// The shapes of the wedge styles, 110 on; a style's entry names its row.
+// clang-format off
+constexpr Shape kShapes[] = {
+  // One corner's triangle.
+  [](const FrameExtents& e) { return UnionOf({{0, 0, 2 * e.X, 0, 0, 2 * e.Y}}, {0, 0, e.W, e.H}); },
+  [](const FrameExtents& e) { return UnionOf({{e.W, 0, e.W - 2 * e.X, 0, e.W, 2 * e.Y}}, {0, 0, e.W, e.H}); },
+  [](const FrameExtents& e) { return UnionOf({{0, e.H, 2 * e.X, e.H, 0, e.H - 2 * e.Y}}, {0, 0, e.W, e.H}); },
+  [](const FrameExtents& e) {
+    return UnionOf({{e.W, e.H, e.W - 2 * e.X, e.H, e.W, e.H - 2 * e.Y}}, {0, 0, e.W, e.H});
+  },
+  // Two triangles from opposite sides.
+  [](const FrameExtents& e) {
+    return UnionOf({{0, e.H, 0, 0, e.X, e.H}, {e.W, e.H, e.W, 0, e.W - e.X, 0}}, {0, 0, e.W, e.H});
+  },
+  [](const FrameExtents& e) {
+    return UnionOf({{e.W, 0, 0, 0, e.W, e.Y}, {e.W, e.H, 0, e.H, 0, e.H - e.Y}}, {0, 0, e.W, e.H});
+  },
+  // Four blades about the centre.
+  [](const FrameExtents& e) {
+    const int cx = Half(e.W), cy = Half(e.H);
+    return UnionOf({{cx, cy, 0, e.H, 0, e.H - e.Y},
+                    {0, 0, e.X, 0, cx, cy},
+                    {e.W - e.X, e.H, cx, cy, e.W, e.H},
+                    {cx, cy, e.W, 0, e.W, e.Y}},
+                   {0, 0, e.W, e.H});
+  },
+  CellWedges,
+};
+// clang-format on
+
+} // namespace
+
 Region WedgeRegion(int style, const FrameExtents& e) {
-    const int W = e.W, H = e.H, X = e.X, Y = e.Y;
-    const int cx = Half(W), cy = Half(H);
-    const TRect frame{0, 0, W, H};
-    switch (style) {
-    case 110:
-        return UnionOf({{0, 0, 2 * X, 0, 0, 2 * Y}}, frame);
-    case 111:
-        return UnionOf({{W, 0, W - 2 * X, 0, W, 2 * Y}}, frame);
-    case 112:
-        return UnionOf({{0, H, 2 * X, H, 0, H - 2 * Y}}, frame);
-    case 113:
-        return UnionOf({{W, H, W - 2 * X, H, W, H - 2 * Y}}, frame);
-    case 114:
-        return UnionOf({{0, H, 0, 0, X, H}, {W, H, W, 0, W - X, 0}}, frame);
-    case 115:
-        return UnionOf({{W, 0, 0, 0, W, Y}, {W, H, 0, H, 0, H - Y}}, frame);
-    case 116:
-        return UnionOf({{cx, cy, 0, H, 0, H - Y},
-                        {0, 0, X, 0, cx, cy},
-                        {W - X, H, cx, cy, W, H},
-                        {cx, cy, W, 0, W, Y}},
-                       frame);
-    case 117:
-        return CellWedges(e);
-    default:
-        assert(false && "not a wedge style");
-        return {};
-    }
+    const StyleEntry& entry = StyleOf(style);
+    assert(entry.family == StyleFamily::Wedge && entry.shape < std::size(kShapes));
+    return kShapes[entry.shape](e);
 }
 
 } // namespace orvel
