@@ -1,6 +1,7 @@
 #include "platform/control.h"
 
 #include "platform/raster.h"
+#include "platform/scope_exit.h"
 
 #include <algorithm>
 #include <cassert>
@@ -150,13 +151,10 @@ void ControlHost::Update() {
         canvas.originX_ = c->Left();
         canvas.originY_ = c->Top();
         canvas.clip_ = &clip;
-        struct Unbind {
-            ControlCanvas& canvas;
-            ~Unbind() {
-                canvas.surface_ = nullptr;
-                canvas.clip_ = nullptr;
-            }
-        } unbind{canvas};
+        const ScopeExit unbind([&canvas] {
+            canvas.surface_ = nullptr;
+            canvas.clip_ = nullptr;
+        });
         c->Perform(WM_PAINT);
     }
     present(area);

@@ -6,28 +6,13 @@
 
 #include "platform/event_loop.h"
 #include "platform/raster.h"
+#include "platform/scope_exit.h"
 #include "platform/tick.h"
 #include "transitions/animate_thread.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 
 namespace orvel {
-
-namespace {
-
-// Clears a flag on every way out of a scope.
-class FlagReset {
-  public:
-    explicit FlagReset(std::atomic<bool>& flag) : flag_(flag) {}
-    ~FlagReset() { flag_ = false; }
-    FlagReset(const FlagReset&) = delete;
-    FlagReset& operator=(const FlagReset&) = delete;
-
-  private:
-    std::atomic<bool>& flag_;
-};
-
-} // namespace
 
 void TCustomOrvelscreen::StartTransition() {
     if (FBusy || !FPicture->hasGraphic()) return;
@@ -119,7 +104,7 @@ void TCustomOrvelscreen::TransitionFinished() {
 void TCustomOrvelscreen::StopTransition() {
     if (!FBusy || FStopping) return;
     FStopping = true;
-    FlagReset stopping(FStopping);
+    const ScopeExit stopping([this] { FStopping = false; });
     if (TAnimateThread* worker = FThread) {
         worker->Terminate();
         worker->WaitFor(); // its pending step and TransitionFinished run meanwhile

@@ -19,10 +19,12 @@
 namespace orvel {
 namespace {
 
-// The source rectangle a piece draws from: a mirrored piece reads only what
-// lies inside the picture.
+// The source rectangle a piece draws from: only what lies inside the picture,
+// stretched over the whole destination. A source running past the picture's
+// edge (the stretched band ahead of a wipe near its end) would otherwise leave
+// a stripe of the old picture where its samples fall outside.
 TRect SourceOf(const CopyPiece& piece, const Bitmap& picture) {
-    return piece.mirrorX || piece.mirrorY ? Intersect(piece.S, picture.bounds()) : piece.S;
+    return Intersect(piece.S, picture.bounds());
 }
 
 void DrawPiece(Bitmap& screen, const Bitmap& picture, const CopyPiece& piece) {

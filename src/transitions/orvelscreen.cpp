@@ -2,6 +2,7 @@
 
 #include "platform/mul_div.h"
 #include "platform/raster.h"
+#include "platform/scope_exit.h"
 
 #include <mutex>
 
@@ -219,10 +220,7 @@ LPARAM TCustomOrvelscreen::WndProc(const TMessage& message) {
     case WM_PAINT: {
         if (FPainting || !OnMainThread()) return 0;
         FPainting = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{FPainting};
+        const ScopeExit done([this] { FPainting = false; });
         return TGraphicControl::WndProc(message);
     }
     case WM_SIZE: {

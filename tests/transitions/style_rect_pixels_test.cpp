@@ -14,7 +14,7 @@ namespace {
 void NaiveCopy(Bitmap& dst, const Bitmap& src, const CopyPiece& piece) {
     const TRect d = piece.D.Normalized();
     TRect s = piece.S;
-    if (piece.mirrorX || piece.mirrorY) s = Intersect(s, src.bounds());
+    s = Intersect(s, src.bounds());
     const long long dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     for (int y = std::max(d.Top, 0); y < std::min<int>(d.Bottom, dst.height()); ++y)
@@ -47,6 +47,24 @@ TEST(StyleRectPixels, FramesEqualPixelByPixelCopies) {
                 ASSERT_TRUE(frames.Draw(p) == expected)
                     << size.w << "x" << size.h << " style " << style << " p " << p;
             }
+    }
+}
+
+// The stretched band ahead of these wipes reads past the picture's edge in the
+// last frames; cut to the picture, it leaves nothing of the old picture.
+TEST(StyleRectPixels, StretchedBandNearTheEndShowsOnlyThePicture) {
+    const Bitmap snapshot = test::SnapshotPicture(192, 108);
+    test::FrameDrawer frames(snapshot, test::IncomingPicture(192, 108));
+    for (int style : {16, 17, 33, 34}) {
+        frames.style = style;
+        for (int p : {96, 97, 99}) {
+            const Bitmap& frame = frames.Draw(p);
+            int old = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    old += test::FromSnapshot(frame.pixel(x, y));
+            EXPECT_EQ(old, 0) << "style " << style << " p " << p;
+        }
     }
 }
 
