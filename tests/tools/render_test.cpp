@@ -162,6 +162,38 @@ TEST_F(Render, SheetHoldsAllStylesInLabelledCells) {
     EXPECT_EQ(sheet.height(), 4 + 8 * (16 + 20 + 4));
 }
 
+// Cells average the frame's pixels: columns alternating 0 and 128 in red
+// shrink to an even 64, where picking pixels would keep stripes.
+TEST_F(Render, SheetCellsAverageTheFrame) {
+    WritePpm("from.ppm", 40, 20, 128);
+    WritePpm("to.ppm", 40, 20, 128);
+    ASSERT_EQ(Run({"sheet", "--from", Path("from.ppm"), "--to", Path("to.ppm"), "--progress", "50",
+                   "--cell", "20", "--out", Path("sheet.ppm")})
+                  .status,
+              0);
+    const Bitmap sheet = ReadPpm("sheet.ppm");
+    for (int y = 4 + 16; y < 4 + 16 + 10; ++y)
+        for (int x = 4; x < 4 + 20; ++x)
+            ASSERT_EQ(redOf(sheet.pixel(x, y)), 64) << x << "," << y;
+}
+
+// frame and sheet draw the frames of a reverse transition too: style 0 without
+// a handler jumps to the end, which for --reverse is the snapshot.
+TEST_F(Render, FrameHonoursReverse) {
+    const Bitmap from = WritePpm("from.ppm", 20, 10, 3), to = WritePpm("to.ppm", 20, 10, 11);
+    const auto frame = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {
+            "frame",      "--from", Path("from.ppm"), "--to",       Path("to.ppm"), "--style", "0",
+            "--progress", "40",     "--out",          Path("o.ppm")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(Run(args).status, 0);
+        return ReadPpm("o.ppm");
+    };
+    EXPECT_TRUE(frame({}) == to);
+    EXPECT_TRUE(frame({"--reverse"}) == from);
+    EXPECT_TRUE(frame({"--reverse-show"}) == to); // the pictures trade places
+}
+
 TEST_F(Render, BadInputEndsWithStatusTwoAndOneLine) {
     WritePpm("from.ppm", 20, 10, 3);
     WritePpm("to.ppm", 20, 10, 11);

@@ -1,10 +1,12 @@
 #include "contact_sheet.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "platform/mul_div.h"
 #include "platform/raster.h"
+#include "platform/smooth_scale.h"
 
 namespace orvel::render {
 namespace {
@@ -48,22 +50,26 @@ std::pair<long long, long long> ContactSheetSize(int count, int columns, int cel
     return {kGap + (long long)columns * (cellWidth + kGap), kGap + rows * pitchY};
 }
 
-Bitmap ContactSheet(const std::vector<Bitmap>& frames, int columns, int cellWidth) {
-    if (frames.empty()) return {};
-    const Bitmap& first = frames.front();
-    const int cellHeight = CellHeight(cellWidth, first.width(), first.height());
-    const int pitchX = cellWidth + kGap, pitchY = kLabelHeight + cellHeight + kGap;
+ContactSheet::ContactSheet(int count, int columns, int cellWidth, int frameWidth, int frameHeight)
+    : columns_(columns), cellWidth_(cellWidth),
+      cellHeight_(CellHeight(cellWidth, frameWidth, frameHeight)) {
     const auto [width, height] =
-        ContactSheetSize(int(frames.size()), columns, cellWidth, first.width(), first.height());
-    Bitmap sheet(int(width), int(height), kSheet);
-    for (int i = 0; i < int(frames.size()); ++i) {
-        const int x = kGap + (i % columns) * pitchX, y = kGap + (i / columns) * pitchY;
-        fillRect(sheet, Bounds(x, y, cellWidth, kLabelHeight), kLabel);
-        DrawNumber(sheet, x + 3, y + 3, i);
-        stretchCopy(sheet, Bounds(x, y + kLabelHeight, cellWidth, cellHeight), frames[i],
-                    frames[i].bounds());
-    }
-    return sheet;
+        ContactSheetSize(count, columns, cellWidth, frameWidth, frameHeight);
+    sheet_ = Bitmap(int(width), int(height), kSheet);
+}
+
+void ContactSheet::Place(int i, const Bitmap& frame) {
+    const int x = kGap + (i % columns_) * (cellWidth_ + kGap),
+              y = kGap + (i / columns_) * (kLabelHeight + cellHeight_ + kGap);
+    fillRect(sheet_, Bounds(x, y, cellWidth_, kLabelHeight), kLabel);
+    DrawNumber(sheet_, x + 3, y + 3, i);
+    // The cell is a window of the sheet's rows: the frame is averaged straight
+    // into it.
+    const int top = y + kLabelHeight;
+    assert(top + cellHeight_ <= sheet_.height() && x + cellWidth_ <= sheet_.width());
+    smoothScale(PixelRows{frame.row(0), frame.width(), frame.height(), frame.stride()},
+                MutablePixelRows{sheet_.row(top) + std::ptrdiff_t(x) * Bitmap::kBytesPerPixel,
+                                 cellWidth_, cellHeight_, sheet_.stride()});
 }
 
 } // namespace orvel::render

@@ -157,12 +157,14 @@ void Sheet(const Options& o) {
     if (sheetWidth * sheetHeight > kMaxSheetPixels)
         throw BadInput{"the sheet would be " + std::to_string(sheetWidth) + "x" +
                        std::to_string(sheetHeight) + " pixels; make --cell or --columns smaller"};
-    std::vector<Bitmap> frames;
+    // Each frame goes into its cell as soon as it is drawn: the two pictures,
+    // one frame and the sheet are all that is held.
+    ContactSheet sheet(int(kLastStyle + 1), columns, cell, t.picture.width(), t.picture.height());
     for (int style = 0; style <= kLastStyle; ++style) {
         orvel::SetRandSeed(t.seed);
-        frames.push_back(*t.Draw(style, p).frame);
+        sheet.Place(style, *t.Draw(style, p).frame);
     }
-    Write(ContactSheet(frames, columns, cell), out);
+    Write(sheet.Sheet(), out);
 }
 
 std::string Numbered(const std::string& path, int n) {
