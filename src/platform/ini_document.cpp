@@ -173,13 +173,38 @@ std::uint64_t IniDocument::KeyHash(std::uint32_t group, std::string_view name) c
     return FoldHash(name, group + 1);
 }
 
+// True when the line at `at` holds `name` (after `open`, when not NUL) followed by
+// `close` or the line's end. Compares as it goes, so a long line that does not
+// match costs no more than its first differing character.
+bool IniDocument::NameAt(std::size_t at, char open, std::string_view name, char close) const {
+    const char stops[] = {'\r', '\n', close};
+    if (name.find_first_of(std::string_view(stops, 3)) != std::string_view::npos) return false;
+    const std::string_view text = fText;
+    auto skipBlanks = [&] {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+    };
+    if (open != '\0') {
+        skipBlanks();
+        if (at >= text.size() || text[at] != open) return false;
+        ++at;
+        skipBlanks();
+    }
+    if (text.size() - at < name.size() || !FoldEqual(text.substr(at, name.size()), name))
+        return false;
+    at += name.size();
+    skipBlanks();
+    if (at == text.size() || text[at] == '\r' || text[at] == '\n') return close == '=';
+    return text[at] == close;
+}
+
 std::uint32_t IniDocument::FindGroup(std::string_view name) const {
     if (fGroups.slots.empty()) return kNone;
     const std::size_t mask = fGroups.slots.size() - 1;
     for (std::size_t i = FoldHash(name, 0) & mask;; i = (i + 1) & mask) {
         const std::uint32_t section = fGroups.slots[i];
         if (section == kNone) return kNone;
-        if (FoldEqual(SectionName(section), name)) return section;
+        if (NameAt(fSections[section].header, '[', name, ']')) return section;
     }
 }
 
@@ -189,8 +214,8 @@ std::uint32_t IniDocument::FindKey(std::uint32_t group, std::string_view name) c
     for (std::size_t i = KeyHash(group, name) & mask;; i = (i + 1) & mask) {
         const std::uint32_t start = fKeys.slots[i];
         if (start == kNone) return kNone;
-        const std::string_view stored(fText.data() + start, KeyAt(start).nameEnd - start);
-        if (FoldEqual(stored, name) && fSections[SectionAt(start)].group == group) return start;
+        if (NameAt(start, '\0', name, '=') && fSections[SectionAt(start)].group == group)
+            return start;
     }
 }
 

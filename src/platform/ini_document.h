@@ -83,6 +83,7 @@ class IniDocument {
     std::string_view SectionName(std::uint32_t section) const;
     KeyLine KeyAt(std::size_t nameStart) const;
     std::uint32_t SectionAt(std::size_t offset) const;
+    bool NameAt(std::size_t at, char open, std::string_view name, char close) const;
     std::uint32_t FindGroup(std::string_view encodedName) const;
     std::uint32_t FindKey(std::uint32_t group, std::string_view encodedName) const;
     std::uint64_t KeyHash(std::uint32_t group, std::string_view name) const;
