@@ -1,6 +1,7 @@
 #include "platform/declared_size.h"
 
 #include "platform/bitmap.h"
+#include "platform/picture_formats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,13 +34,19 @@ Size make(long long w, long long h) {
     return TSize{int(std::min(w, cap)), int(std::min(h, cap))};
 }
 
-Size pngSize(Bytes b) {
+} // namespace
+
+namespace HeaderSize {
+
+Size png(Bytes b) {
     static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() < 24 || std::memcmp(b.data(), signature, 8) != 0 ||
         std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         return {};
     return make(be32(b, 16), be32(b, 20));
 }
+
+namespace {
 
 // A device-independent bitmap header: core (12 bytes) or info (40 and up).
 Size dibSize(Bytes b, std::size_t at, bool icon) {
@@ -59,14 +66,19 @@ Size dibSize(Bytes b, std::size_t at, bool icon) {
     return make(w, h);
 }
 
-Size bmpSize(Bytes b) {
+} // namespace
+
+Size bmp(Bytes b) {
     if (b.size() < 14 || b[0] != 'B' || b[1] != 'M') return {};
     return dibSize(b, 14, false);
 }
 
-// The largest entry of an icon or cursor directory, by its own image header.
-Size iconSize(Bytes b) {
-    if (b.size() < 6 || le16(b, 0) != 0 || (le16(b, 2) != 1 && le16(b, 2) != 2)) return {};
+namespace {
+
+// The largest entry of an icon (type 1) or cursor (type 2) directory, by its
+// own image header.
+Size directorySize(Bytes b, std::uint32_t type) {
+    if (b.size() < 6 || le16(b, 0) != 0 || le16(b, 2) != type) return {};
     const std::uint32_t count = le16(b, 4);
     if (count == 0 || b.size() < 6 + 16 * std::size_t(count)) return {};
     TSize largest{};
@@ -75,24 +87,26 @@ Size iconSize(Bytes b) {
         const std::size_t offset = le32(b, entry + 12);
         if (offset >= b.size()) return {};
         const Bytes image = b.subspan(offset);
-        const Size s = pngSize(image) ? pngSize(image) : dibSize(b, offset, true);
+        const Size s = png(image) ? png(image) : dibSize(b, offset, true);
         if (!s) return {};
         largest = {std::max(largest.cx, s->cx), std::max(largest.cy, s->cy)};
     }
     return largest;
 }
 
-Size tgaSize(Bytes b) {
+} // namespace
+
+Size tga(Bytes b) {
     if (b.size() < 18) return {};
     return make(le16(b, 12), le16(b, 14));
 }
 
-Size pcxSize(Bytes b) {
+Size pcx(Bytes b) {
     if (b.size() < 128 || b[0] != 0x0A) return {};
     return make(le16(b, 8) - (long long)le16(b, 4) + 1, le16(b, 10) - (long long)le16(b, 6) + 1);
 }
 
-Size webpSize(Bytes b) {
+Size webp(Bytes b) {
     if (b.size() < 30 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
         std::memcmp(b.data() + 8, "WEBP", 4) != 0)
         return {};
@@ -107,7 +121,7 @@ Size webpSize(Bytes b) {
 }
 
 // The first image's ImageWidth and ImageLength tags, in either byte order.
-Size tiffSize(Bytes b) {
+Size tiff(Bytes b) {
     if (b.size() < 8) return {};
     const bool little = b[0] == 'I' && b[1] == 'I';
     if (!little && !(b[0] == 'M' && b[1] == 'M')) return {};
@@ -132,23 +146,20 @@ Size tiffSize(Bytes b) {
     return make(w, h);
 }
 
-struct Format {
-    std::string_view extension;
-    Size (*read)(Bytes);
-};
+Size icon(Bytes b) {
+    return directorySize(b, 1);
+}
 
-constexpr Format kFormats[] = {
-    {".BMP", bmpSize},  {".DIB", bmpSize},   {".PNG", pngSize}, {".ICO", iconSize},
-    {".CUR", iconSize}, {".TGA", tgaSize},   {".PCX", pcxSize}, {".WEBP", webpSize},
-    {".TIF", tiffSize}, {".TIFF", tiffSize},
-};
+Size cursor(Bytes b) {
+    return directorySize(b, 2);
+}
 
-} // namespace
+} // namespace HeaderSize
 
 std::optional<TSize> declaredSize(std::string_view extension, Bytes file) {
-    for (const Format& f : kFormats)
-        if (f.extension == extension) return f.read(file);
-    return {};
+    const PictureFormat* format = PictureFormats::find(extension);
+    if (!format || !format->declaredSize) return {};
+    return format->declaredSize(file);
 }
 
 HeaderCheck checkDeclaredSize(std::string_view extension, Bytes file) {

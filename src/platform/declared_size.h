@@ -14,11 +14,27 @@ namespace orvel {
 enum class HeaderCheck { Fits, TooLarge, Unreadable };
 
 // Checks the header of a file in format `extension` (upper case, dot
-// included, e.g. ".PNG"). Formats without a known header layout are
-// Unreadable; a header too short or inconsistent is Unreadable too.
+// included, e.g. ".PNG") with its format's reader. Formats without one are
+// Unreadable; a header too short, inconsistent or of another format is
+// Unreadable too.
 HeaderCheck checkDeclaredSize(std::string_view extension, std::span<const std::uint8_t> file);
 
 // The size a header declares, or nothing when it cannot be read.
 std::optional<TSize> declaredSize(std::string_view extension, std::span<const std::uint8_t> file);
+
+// The readers of the picture-format table, one per header layout. Each also
+// checks the format's signature, so content of another kind is refused.
+namespace HeaderSize {
+using Size = std::optional<TSize>;
+using Bytes = std::span<const std::uint8_t>;
+Size png(Bytes file);
+Size bmp(Bytes file);
+Size icon(Bytes file);   // icon directory (type 1)
+Size cursor(Bytes file); // cursor directory (type 2)
+Size tga(Bytes file);    // no signature: any 18-byte header reads
+Size pcx(Bytes file);
+Size webp(Bytes file);
+Size tiff(Bytes file);
+} // namespace HeaderSize
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "platform/decoded_image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -16,15 +17,27 @@ LoadError DecodedImage::openFile(const std::string& path, File& file, std::size_
     return LoadError::None;
 }
 
-LoadError DecodedImage::loadFromFile(const std::string& path) {
-    File file(nullptr, std::fclose);
-    std::size_t size = 0;
-    if (const LoadError error = openFile(path, file, size); error != LoadError::None) return error;
+LoadError readPictureFile(const std::string& path, PictureMemory& bytes, std::size_t& size,
+                          std::size_t limit) {
+    DecodedImage::File file(nullptr, std::fclose);
+    std::size_t stored = 0;
+    if (const LoadError error = DecodedImage::openFile(path, file, stored);
+        error != LoadError::None)
+        return error;
     // The file's bytes go to reusable picture memory: no fresh pages to
     // clear, and nothing zeroed that the read overwrites at once.
-    const PictureMemory bytes = allocatePictureMemory(size);
-    const std::size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, size, file.get());
-    return loadFromMemory(bytes.get(), got);
+    stored = std::min(stored, limit);
+    bytes = allocatePictureMemory(stored);
+    size = stored == 0 ? 0 : std::fread(bytes.get(), 1, stored, file.get());
+    return LoadError::None;
+}
+
+LoadError DecodedImage::loadFromFile(const std::string& path) {
+    PictureMemory bytes;
+    std::size_t size = 0;
+    if (const LoadError error = readPictureFile(path, bytes, size); error != LoadError::None)
+        return error;
+    return loadFromMemory(bytes.get(), size);
 }
 
 } // namespace orvel

@@ -11,6 +11,12 @@
 
 namespace orvel {
 
+// Reads a picture file, or its first `limit` bytes, into reusable picture
+// memory (`size` bytes), unless it is missing, not a regular file or larger
+// than the picture budget.
+LoadError readPictureFile(const std::string& path, PictureMemory& bytes, std::size_t& size,
+                          std::size_t limit = kMaxPictureBytes);
+
 // A picture decoder that loads a whole file and hands its picture to a
 // bitmap. Bad input is a LoadError, never an exception or a crash.
 class DecodedImage {
@@ -22,11 +28,11 @@ class DecodedImage {
     void assignTo(Bitmap& target) { target = std::move(bitmap_); }
     const Bitmap& bitmap() const { return bitmap_; }
 
-  protected:
     using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
     // Opens a regular file of at most kMaxPictureBytes; size gets its length.
     static LoadError openFile(const std::string& path, File& file, std::size_t& size);
 
+  protected:
     Bitmap bitmap_;
 };
 

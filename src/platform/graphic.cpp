@@ -1,5 +1,6 @@
 #include "platform/graphic.h"
 
+#include "platform/orientation.h"
 #include "platform/raster.h"
 
 #include <cstring>
@@ -16,6 +17,10 @@ void BitmapGraphic::stretchOnto(Bitmap& dst, const TRect& d) const {
 
 std::unique_ptr<Graphic> BitmapGraphic::clone() const {
     return std::make_unique<BitmapGraphic>(bitmap_);
+}
+
+std::unique_ptr<Graphic> BitmapGraphic::oriented(int orientation) const {
+    return std::make_unique<BitmapGraphic>(orientedBitmap(bitmap_, orientation));
 }
 
 AlphaGraphic::AlphaGraphic(Bitmap colour, std::unique_ptr<std::uint8_t[]> alpha)
@@ -59,6 +64,14 @@ std::unique_ptr<Graphic> AlphaGraphic::clone() const {
     auto a = std::make_unique<std::uint8_t[]>(count);
     if (count) std::memcpy(a.get(), alpha_.get(), count);
     return std::make_unique<AlphaGraphic>(colour_, std::move(a));
+}
+
+std::unique_ptr<Graphic> AlphaGraphic::oriented(int orientation) const {
+    const int w = colour_.width(), h = colour_.height();
+    auto alpha = std::make_unique<std::uint8_t[]>(std::size_t(w) * h);
+    const int uprightWidth = orientationSwapsAxes(orientation) ? h : w;
+    orientPixels(alpha_.get(), w, w, h, 1, alpha.get(), uprightWidth, orientation);
+    return std::make_unique<AlphaGraphic>(orientedBitmap(colour_, orientation), std::move(alpha));
 }
 
 } // namespace orvel

@@ -2,8 +2,6 @@
 
 #include "platform/picture_formats.h"
 
-#include <sys/stat.h>
-
 namespace orvel {
 
 TPicture::TPicture(const TPicture& other)
@@ -52,12 +50,8 @@ void TPicture::clear() {
 }
 
 LoadError TPicture::loadFromFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return LoadError::CannotOpen;
-    const PictureDecoder decoder = PictureFormats::find(PictureFormats::extensionOf(path));
-    if (!decoder) return LoadError::UnknownFormat;
-    DecodeResult result = decoder(path);
-    if (result.error != LoadError::None || !result.graphic) return result.error;
+    DecodeResult result = PictureFormats::decodeFile(path);
+    if (result.error != LoadError::None) return result.error;
     setGraphic(std::move(result.graphic));
     return LoadError::None;
 }

@@ -45,7 +45,8 @@ class TPicture {
     // new content (and so its notification) at once.
     std::unique_ptr<Graphic> takeGraphic() { return std::move(graphic_); }
 
-    // Loads by the registered format of the file's extension (PictureFormats).
+    // Loads by the format of the file's extension (PictureFormats), as the
+    // file stores it: the orientation it names is left to the caller.
     // On failure the picture is unchanged.
     LoadError loadFromFile(const std::string& path);
 

@@ -1,16 +1,85 @@
 #include "platform/picture_formats.h"
 
+#include "platform/declared_size.h"
+#include "platform/decoded_image.h"
+#include "platform/exif_orientation.h"
+#include "platform/gif_image.h"
+#include "platform/jpeg_image.h"
+#include "platform/orientation.h"
+
+#include <atomic>
 #include <cctype>
 #include <map>
+#include <sys/stat.h>
 
 namespace orvel {
 
 namespace {
 
-std::map<std::string, PictureDecoder, std::less<>>& formats() {
-    static std::map<std::string, PictureDecoder, std::less<>> table;
-    return table;
+// A decoder of ours that fills a bitmap from memory.
+DecodeResult decodeToBitmap(DecodedImage& image, FileBytes file) {
+    const LoadError error = image.loadFromMemory(file.data(), file.size());
+    if (error != LoadError::None) return {nullptr, error};
+    Bitmap decoded;
+    image.assignTo(decoded);
+    return {std::make_unique<BitmapGraphic>(std::move(decoded))};
 }
+
+DecodeResult decodeJpeg(FileBytes file, const PictureFormat&, const DecodeRequest& request) {
+    TJPEGImage jpeg;
+    jpeg.WantedSize = request.wanted;
+    DecodeResult result = decodeToBitmap(jpeg, file);
+    result.stored = jpeg.StoredSize();
+    return result;
+}
+
+DecodeResult decodeJpegFile(const std::string& path, const PictureFormat&,
+                            const DecodeRequest& request) {
+    TJPEGImage jpeg;
+    jpeg.WantedSize = request.wanted;
+    const LoadError error = jpeg.loadFromFile(path);
+    if (error != LoadError::None) return {nullptr, error};
+    Bitmap decoded;
+    jpeg.assignTo(decoded);
+    DecodeResult result{std::make_unique<BitmapGraphic>(std::move(decoded))};
+    result.stored = jpeg.StoredSize();
+    return result;
+}
+
+DecodeResult decodeGif(FileBytes file, const PictureFormat&, const DecodeRequest&) {
+    TGIFImage gif;
+    return decodeToBitmap(gif, file);
+}
+
+std::atomic<ContainerDecoder> containerDecoder{nullptr};
+
+DecodeResult decodeInContainer(FileBytes file, const PictureFormat& format, const DecodeRequest&) {
+    const ContainerDecoder decode = containerDecoder.load();
+    if (!decode) return {nullptr, LoadError::UnknownFormat};
+    return decode(file, format.name);
+}
+
+using O = OrientationSource;
+constexpr auto kJpeg = decodeJpeg;
+constexpr auto kGif = decodeGif;
+constexpr auto kContainer = decodeInContainer;
+
+// JPEG, GIF and BMP are shown as decoded; every other format is flattened.
+// Folder entries pick up ".jpg", ".gif" and ".bmp" files, in that order.
+constexpr PictureFormat kFormats[] = {
+    // name, extensions, decoder, file decoder, declared size, flattened, orientation, folder mask
+    {"JPEG", {".JPG", ".JPEG"}, kJpeg, decodeJpegFile, nullptr, false, O::Exif, "*.jpg"},
+    {"GIF", {".GIF"}, kGif, nullptr, nullptr, false, O::None, "*.gif"},
+    {"BMP", {".BMP"}, kContainer, nullptr, HeaderSize::bmp, false, O::None, "*.bmp"},
+    {"BMP", {".DIB"}, kContainer, nullptr, HeaderSize::bmp, true, O::None, ""},
+    {"ICO", {".ICO"}, kContainer, nullptr, HeaderSize::icon, true, O::None, ""},
+    {"CUR", {".CUR"}, kContainer, nullptr, HeaderSize::cursor, true, O::None, ""},
+    {"PNG", {".PNG"}, kContainer, nullptr, HeaderSize::png, true, O::None, ""},
+    {"TGA", {".TGA"}, kContainer, nullptr, HeaderSize::tga, true, O::None, ""},
+    {"PCX", {".PCX"}, kContainer, nullptr, HeaderSize::pcx, true, O::None, ""},
+    {"WEBP", {".WEBP"}, kContainer, nullptr, HeaderSize::webp, true, O::None, ""},
+    {"TIF", {".TIF", ".TIFF"}, kContainer, nullptr, HeaderSize::tiff, true, O::None, ""},
+};
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -19,18 +88,63 @@ std::string upper(std::string_view s) {
     return out;
 }
 
+std::map<std::string, FileDecoder, std::less<>>& runTimeFormats() {
+    static std::map<std::string, FileDecoder, std::less<>> formats;
+    return formats;
+}
+
+// Fills in the stored size and, when asked, turns the picture upright.
+DecodeResult upright(DecodeResult result, bool turn) {
+    if (!result.graphic) return result;
+    if (result.stored.cx <= 0 || result.stored.cy <= 0)
+        result.stored = {result.graphic->width(), result.graphic->height()};
+    const int orientation = result.metadata.orientation;
+    if (!turn || orientation == 1) return result;
+    result.graphic = result.graphic->oriented(orientation);
+    if (orientationSwapsAxes(orientation)) result.stored = {result.stored.cy, result.stored.cx};
+    return result;
+}
+
+// The steps around a row's decoder: the declared size checked on `file`
+// (the whole file, or its head for a streaming decoder), the orientation read
+// before decoding so a reduced decode can be chosen for the upright picture,
+// then `decode` and the turn.
+template <class Decode>
+DecodeResult decodeAs(const PictureFormat& format, FileBytes file, const DecodeRequest& request,
+                      Decode&& decode) {
+    if (format.declaredSize) {
+        const std::optional<TSize> size = format.declaredSize(file);
+        if (!size) return {nullptr, LoadError::UnknownFormat};
+        if (!pictureSizeAllowed(size->cx, size->cy)) return {nullptr, LoadError::TooLarge};
+    }
+    const int orientation =
+        format.orientation == OrientationSource::Exif ? exifOrientation(file) : 1;
+    DecodeRequest forDecoder = request;
+    if (request.upright && orientationSwapsAxes(orientation) && request.wanted)
+        forDecoder.wanted = [&request](TSize stored) {
+            const TSize upright = request.wanted({stored.cy, stored.cx});
+            return TSize{upright.cy, upright.cx};
+        };
+    DecodeResult result = decode(forDecoder);
+    if (result.error == LoadError::None && !result.graphic) result.error = LoadError::Corrupt;
+    if (result.error != LoadError::None) return {nullptr, result.error};
+    if (format.orientation == OrientationSource::Exif) result.metadata.orientation = orientation;
+    return upright(std::move(result), request.upright);
+}
+
 } // namespace
 
 namespace PictureFormats {
 
-void registerFormat(std::string_view extension, PictureDecoder decoder) {
-    formats()[upper(extension)] = decoder;
+std::span<const PictureFormat> all() {
+    return kFormats;
 }
 
-PictureDecoder find(std::string_view extension) {
-    auto& table = formats();
-    auto it = table.find(upper(extension));
-    return it == table.end() ? nullptr : it->second;
+const PictureFormat* find(std::string_view extension) {
+    for (const PictureFormat& format : kFormats)
+        for (std::string_view e : format.extensions)
+            if (!e.empty() && e == extension) return &format;
+    return nullptr;
 }
 
 std::string extensionOf(std::string_view fileName) {
@@ -39,6 +153,49 @@ std::string extensionOf(std::string_view fileName) {
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos || (name != std::string_view::npos && dot < name)) return {};
     return upper(fileName.substr(dot));
+}
+
+DecodeResult decodeBytes(FileBytes file, std::string_view extension, const DecodeRequest& request) {
+    const PictureFormat* format = find(extension);
+    if (!format) return {nullptr, LoadError::UnknownFormat};
+    return decodeAs(*format, file, request,
+                    [&](const DecodeRequest& r) { return format->decode(file, *format, r); });
+}
+
+DecodeResult decodeFile(const std::string& path, const DecodeRequest& request) {
+    const std::string extension = extensionOf(path);
+    const PictureFormat* format = find(extension);
+    if (!format) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return {nullptr, LoadError::CannotOpen};
+        const auto& formats = runTimeFormats();
+        const auto it = formats.find(extension);
+        if (it == formats.end()) return {nullptr, LoadError::UnknownFormat};
+        return upright(it->second(path), request.upright);
+    }
+    // A streaming decoder reads the file itself; the head holds its header
+    // and its EXIF block (one segment of at most 64 KiB after the start).
+    PictureMemory bytes;
+    std::size_t size = 0;
+    const std::size_t limit = format->decodeStream ? std::size_t(1) << 17 : kMaxPictureBytes;
+    if (const LoadError error = readPictureFile(path, bytes, size, limit); error != LoadError::None)
+        return {nullptr, error};
+    const FileBytes file{bytes.get(), size};
+    if (format->decodeStream)
+        return decodeAs(*format, file, request, [&](const DecodeRequest& r) {
+            return format->decodeStream(path, *format, r);
+        });
+    return decodeAs(*format, file, request,
+                    [&](const DecodeRequest& r) { return format->decode(file, *format, r); });
+}
+
+void setContainerDecoder(ContainerDecoder decoder) {
+    containerDecoder.store(decoder);
+}
+
+void registerFormat(std::string_view extension, FileDecoder decoder) {
+    runTimeFormats()[upper(extension)] = decoder;
 }
 
 } // namespace PictureFormats

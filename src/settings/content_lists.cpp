@@ -1,8 +1,7 @@
 #include "settings/content_lists.h"
 
 #include "platform/ini_document.h"
-
-#include <array>
+#include "platform/picture_formats.h"
 
 namespace orvel {
 
@@ -50,8 +49,9 @@ void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures) 
     if (!FolderExists(folder)) return;
     const std::string prefix = WithTrailingSeparator(folder);
     TextList names;
-    for (const std::string_view mask : std::array<std::string_view, 3>{"*.jpg", "*.gif", "*.bmp"}) {
-        FindFiles(prefix, mask, names, true);
+    for (const PictureFormat& format : PictureFormats::all()) {
+        if (format.folderMask.empty()) continue;
+        FindFiles(prefix, format.folderMask, names, true);
         for (const std::string& name : names)
             pictures.AppendUnlessListed(prefix + name);
     }

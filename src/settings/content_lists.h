@@ -37,7 +37,8 @@ class PictureListBuilder {
 bool ResolveEntry(std::string& entry, const TSaverPlace& place);
 
 // Appends the ".jpg", then ".gif", then ".bmp" files of `folder` (ending with a
-// separator) that the list does not hold yet, letter case ignored.
+// separator) that the list does not hold yet, letter case ignored: the folder
+// masks of the picture-format table, in its order.
 void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures);
 
 // Appends the enabled, usable entries of one section to `target`; the picture

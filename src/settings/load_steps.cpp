@@ -61,6 +61,8 @@ void ReadSetting(const IniFile& file, TSaverSetting& setting) {
     });
     for (const SettingKey& key : kSettingKeys)
         ReadSettingKey(file, key, setting);
+    for (const SettingKey& key : kOptionKeys)
+        ReadSettingKey(file, key, setting);
 }
 
 } // namespace orvel

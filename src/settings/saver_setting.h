@@ -102,6 +102,8 @@ struct TSaverSetting {
     std::string ScrName = "Screensaver Setting";
     bool HideKindroText = false;
     bool RandomPosition = false;
+    // Options of our own, beyond the described keys (kOptionKeys).
+    bool AutoRotate = true;
 };
 
 // Where the settings come from. Folders end with "/" (or with the separator

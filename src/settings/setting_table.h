@@ -100,6 +100,14 @@ inline constexpr std::array kSettingKeys{
     ORVEL_KEY("Set", RandomPosition, Boolean),
 };
 
+// Keys of our own, beyond the described ones, read the same way. The
+// inspector shows them under "options"; the settings dialog has no page for
+// them yet, so its OK writes none of them and a key already in the file keeps
+// its text.
+inline constexpr std::array kOptionKeys{
+    ORVEL_KEY("Set", AutoRotate, Boolean), // turn photos upright by their orientation
+};
+
 #undef ORVEL_KEY
 
 // The row of a key (exact spelling), or nullptr.

@@ -95,6 +95,7 @@ void TRunOrvelscreen::Stop() {
 void TRunOrvelscreen::ApplySettings() {
     TOrvelscreen& d = *FDisplay;
     d.EnlargePicture = settings_.StetchImage;
+    d.AutoRotate = settings_.AutoRotate;
     d.SetColor(static_cast<TColor>(settings_.BackgroundColor));
     for (const EffectSpeedRow& row : kEffectSpeeds) {
         if (row.speed != settings_.EffectSpeed) continue;

@@ -3,8 +3,6 @@
 #include "transitions/orvelscreen.h"
 #include "transitions/prepare_picture.h"
 
-#include "platform/gif_image.h"
-#include "platform/jpeg_image.h"
 #include "platform/picture_formats.h"
 #include "platform/random.h"
 #include "platform/raster.h"
@@ -18,44 +16,12 @@ namespace orvel {
 
 namespace {
 
-bool isJpeg(const std::string& ext) {
-    return ext == ".JPG" || ext == ".JPEG";
-}
-
-// Decodes by extension. Where `wanted` is set it says, from the size in the
-// file, the least size the picture will be shown at, and a JPEG is decoded no
-// larger than that needs; `stored` receives the size in the file.
-DecodeResult decodeByExtension(const std::string& FileName, const std::string& ext,
-                               std::function<TSize(TSize)> wanted, TSize& stored) {
-    auto viaDecoder = [&](DecodedImage& image) -> DecodeResult {
-        const LoadError error = image.loadFromFile(FileName);
-        if (error != LoadError::None) return {nullptr, error};
-        Bitmap decoded;
-        image.assignTo(decoded);
-        stored = {decoded.width(), decoded.height()};
-        return {std::make_unique<BitmapGraphic>(std::move(decoded)), LoadError::None};
-    };
-    if (isJpeg(ext)) {
-        TJPEGImage jpeg;
-        jpeg.WantedSize = std::move(wanted);
-        DecodeResult result = viaDecoder(jpeg);
-        if (result.error == LoadError::None) stored = jpeg.StoredSize();
-        return result;
-    }
-    if (ext == ".GIF") {
-        TGIFImage gif;
-        return viaDecoder(gif);
-    }
-    TPicture picture;
-    const LoadError error = picture.loadFromFile(FileName);
-    stored = {picture.width(), picture.height()};
-    return {error == LoadError::None ? picture.takeGraphic() : nullptr, error};
-}
-
-// JPEG, GIF and BMP arrive as plain bitmaps; everything else is drawn onto the
-// background colour, so transparent parts show it. Empty when nothing changes.
+// Formats the table flattens (and run-time ones, such as test pictures) are
+// drawn onto the background colour, so transparent parts show it. Empty when
+// nothing changes.
 std::unique_ptr<Graphic> flattened(const Graphic& g, const std::string& ext, TColor color) {
-    if (isJpeg(ext) || ext == ".GIF" || ext == ".BMP") return nullptr;
+    const PictureFormat* format = PictureFormats::find(ext);
+    if (format && !format->flattened) return nullptr;
     Bitmap flat(g.width(), g.height(), color);
     g.drawOnto(flat, 0, 0);
     return std::make_unique<BitmapGraphic>(std::move(flat));
@@ -104,15 +70,17 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
     PreparedPicture out;
     try {
         const std::string ext = PictureFormats::extensionOf(request.fileName);
-        // A photograph that will be shrunk to fit is decoded no larger than
-        // it needs to be.
-        std::function<TSize(TSize)> wanted;
+        // The picture is turned upright right after decoding, so that every
+        // later step sees it upright. A photograph that will be shrunk to fit
+        // is decoded no larger than it needs to be.
+        DecodeRequest decode;
+        decode.upright = request.autoRotate;
         if (request.compose && request.fit)
-            wanted = [&request](TSize s) {
+            decode.wanted = [&request](TSize s) {
                 return FittedSize(s, {request.width, request.height}, request.enlarge).value_or(s);
             };
-        TSize stored;
-        DecodeResult decoded = decodeByExtension(request.fileName, ext, std::move(wanted), stored);
+        DecodeResult decoded = PictureFormats::decodeFile(request.fileName, decode);
+        const TSize stored = decoded.stored;
         out.error = decoded.error;
         if (decoded.error != LoadError::None || !decoded.graphic) {
             if (out.error == LoadError::None) out.error = LoadError::Corrupt;
@@ -144,6 +112,7 @@ PictureRequest TCustomOrvelscreen::PictureRequestFor(const std::string& FileName
     request.width = Width();
     request.height = Height();
     request.compose = ComposeOnLoad;
+    request.autoRotate = AutoRotate;
     // A control that sizes itself to its picture fits every picture already.
     request.fit = FitPicture && !(FAutoSize && Align() == TAlign::alNone);
     request.enlarge = EnlargePicture;
@@ -175,9 +144,10 @@ void TCustomOrvelscreen::TakePreparedPicture(PreparedPicture prepared) {
     }
 }
 
-LoadError TCustomOrvelscreen::LoadByExtension(const std::string& FileName, const std::string& ext) {
-    TSize stored;
-    DecodeResult decoded = decodeByExtension(FileName, ext, nullptr, stored);
+LoadError TCustomOrvelscreen::LoadByExtension(const std::string& FileName, const std::string&) {
+    DecodeRequest request;
+    request.upright = AutoRotate;
+    DecodeResult decoded = PictureFormats::decodeFile(FileName, request);
     if (decoded.error == LoadError::None && decoded.graphic)
         FPicture->setGraphic(std::move(decoded.graphic));
     return decoded.error;

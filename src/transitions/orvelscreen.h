@@ -104,6 +104,8 @@ class TCustomOrvelscreen : public TGraphicControl {
 
     // ---- composition switches and caption members ----
     bool ComposeOnLoad = true;
+    // Turns a picture stored turned or mirrored upright right after decoding.
+    bool AutoRotate = true;
     bool FitPicture = false;
     bool EnlargePicture = false;
     bool PreviewMode = false;

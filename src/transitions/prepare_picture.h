@@ -20,7 +20,8 @@ struct PictureRequest {
     TColor color = 0; // fills what a flattened or fitted picture leaves uncovered
     int width = 0;    // the control's size, the fitting's bounds
     int height = 0;
-    bool compose = true; // false: decoded only
+    bool autoRotate = true; // turn the picture upright as its file says
+    bool compose = true;    // false: decoded only
     bool fit = false;
     bool enlarge = false;
     bool operator==(const PictureRequest&) const = default;

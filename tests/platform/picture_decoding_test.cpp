@@ -181,6 +181,36 @@ TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
     EXPECT_FALSE(picture.hasGraphic());
 }
 
+// Each row decodes files of its own format and refuses the others, whatever
+// extension of the row they arrive under.
+TEST_F(PictureDecoding, EachFormatRowDecodesItsOwnFormatOnly) {
+    const Bitmap original = test::gradient(8, 6);
+    const struct {
+        std::string_view format;
+        Bytes file;
+    } samples[] = {
+        {"JPEG", test::encodeJpeg(original)}, {"GIF", test::encodeGif({})},
+        {"BMP", test::encodeBmp(original)},   {"PNG", encodePng(original)},
+        {"ICO", test::encodeIcon(8, 8)},
+    };
+    int checked = 0;
+    for (const PictureFormat& row : PictureFormats::all()) {
+        if (row.name == "TGA") continue; // no signature: other content is not refused up front
+        for (std::string_view extension : row.extensions) {
+            if (extension.empty()) continue;
+            EXPECT_EQ(PictureFormats::find(extension), &row) << extension;
+            for (const auto& sample : samples) {
+                const DecodeResult result = PictureFormats::decodeBytes(sample.file, extension);
+                const bool own = sample.format == row.name;
+                EXPECT_EQ(result.error == LoadError::None, own) << sample.format << extension;
+                EXPECT_EQ(result.graphic != nullptr, own) << sample.format << extension;
+                checked += own;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 7); // .JPG .JPEG .GIF .BMP .DIB .PNG .ICO
+}
+
 TEST(PictureFormats, ExtensionIsTheUpperCasedTailOfTheFileName) {
     EXPECT_EQ(PictureFormats::extensionOf("a/b/Photo.JpEg"), ".JPEG");
     EXPECT_EQ(PictureFormats::extensionOf("C:\\pics.d\\photo"), "");

@@ -90,6 +90,7 @@ TEST_F(SaveSettingTest, RewritesWhatWasReadAndKeepsEverythingElseByteForByte) {
                                "ImageInterval = ten\r\n"
                                "BackgroundColor=8388608\r\n"
                                "Unknown=keep me\r\n"
+                               "AutoRotate=0\r\n"
                                "\r\n"
                                "[Transitions]\r\n"
                                "30=0\r\n"
@@ -125,8 +126,10 @@ TEST_F(SaveSettingTest, RewritesWhatWasReadAndKeepsEverythingElseByteForByte) {
     ASSERT_EQ(SaveSetting(again.Setting, *again.SettingFile), std::nullopt);
     EXPECT_EQ(Settings(), after);
 
-    // One changed field changes exactly its own line.
+    // One changed field changes exactly its own line; an option of our own is
+    // never written.
     again.Setting.EffectSpeed = 5;
+    again.Setting.AutoRotate = true;
     ASSERT_EQ(SaveSetting(again.Setting, *again.SettingFile), std::nullopt);
     std::string changed = Settings();
     std::string expected = after;

@@ -99,6 +99,38 @@ inline Bytes withJpegSize(Bytes jpeg, int w, int h) {
     return jpeg;
 }
 
+// Puts an EXIF block naming `orientation` right after the start marker, in
+// the byte order of Intel ("II") or Motorola ("MM") files.
+inline Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool motorola = false) {
+    Bytes exif{'E', 'x', 'i', 'f', 0, 0};
+    auto u16 = [&](unsigned v) {
+        const std::uint8_t lo = std::uint8_t(v), hi = std::uint8_t(v >> 8);
+        exif.push_back(motorola ? hi : lo);
+        exif.push_back(motorola ? lo : hi);
+    };
+    auto u32 = [&](unsigned v) {
+        u16(motorola ? v >> 16 : v & 0xFFFF);
+        u16(motorola ? v & 0xFFFF : v >> 16);
+    };
+    const std::uint8_t order = motorola ? 'M' : 'I';
+    exif.insert(exif.end(), {order, order});
+    u16(42);
+    u32(8); // the first directory follows the header
+    u16(1); // one entry: Orientation, one SHORT
+    u16(0x112);
+    u16(3);
+    u32(1);
+    u16(unsigned(orientation));
+    u16(0);
+    u32(0); // no next directory
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    const std::size_t length = exif.size() + 2;
+    out.insert(out.end(), {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length)});
+    out.insert(out.end(), exif.begin(), exif.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
 struct GifLayout {
     int width = 4, height = 3;                                                  // logical screen
     int left = 0, top = 0, imageW = 4, imageH = 3;                              // first image

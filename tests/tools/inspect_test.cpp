@@ -77,7 +77,7 @@ TEST(Inspect, LoadsAWindowsSettingsFileAsTheSaverWould) {
                                    "@=\"" +
                                        tree.path("res") + "\"\r\n");
     const std::string settings =
-        "\xEF\xBB\xBF[Set]\r\nImageInterval=0x0A\r\nStetchImage=1\r\n"
+        "\xEF\xBB\xBF[Set]\r\nImageInterval=0x0A\r\nStetchImage=1\r\nAutoRotate=0\r\n"
         "[Caption]\r\nFontName=Caf\xE9\r\nPosition=9\r\n"
         "[Transitions]\r\n30=0\r\n[Pictures]\r\n" +
         photos +
@@ -99,7 +99,8 @@ TEST(Inspect, LoadsAWindowsSettingsFileAsTheSaverWould) {
     EXPECT_EQ(s["FontName"], "Caf\xC3\xA9");
     EXPECT_EQ(s["Position"], 0);
     EXPECT_EQ(s["ScrName"], "Screensaver Setting");
-    EXPECT_FALSE(s.contains("Pictures") || s.contains("Transitions"));
+    EXPECT_FALSE(s.contains("Pictures") || s.contains("Transitions") || s.contains("AutoRotate"));
+    EXPECT_EQ(json["options"], (Json{{"AutoRotate", false}}));
     EXPECT_EQ(json["transitions"].size(), 122u);
     EXPECT_EQ(json["transitions"][0], 1);
     EXPECT_EQ(json["transitions"][9], 11);

@@ -316,5 +316,59 @@ TEST_F(Compose, EveryReplacingStepNotifies) {
     EXPECT_EQ(pictureSize(), (TSize{10, 10}));
 }
 
+// A grey JPEG of 3 x 2 flat blocks of 8 x 8 pixels, stored as
+//   A B C
+//   D E F
+// At full quality flat blocks decode exactly, so every pixel can be checked.
+test::Bytes blockJpeg() {
+    const std::uint8_t grey[2][3] = {{10, 50, 90}, {130, 170, 210}};
+    std::uint8_t rows[16][24];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            rows[y][x] = grey[y / 8][x / 8];
+    return test::encodeJpegRows(
+        24, 16, 1, JCS_GRAYSCALE, [&](int y) { return rows[y]; }, 100);
+}
+
+// The upright picture as rows of blocks, one letter per block.
+Bitmap blocks(const std::vector<std::string>& layout) {
+    const int w = int(layout[0].size()) * 8, h = int(layout.size()) * 8;
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t v = std::uint8_t(10 + 40 * (layout[y / 8][x / 8] - 'A'));
+            b.setPixel(x, y, rgb(v, v, v));
+        }
+    return b;
+}
+
+TEST_F(Compose, EveryOrientationIsTurnedUprightRightAfterDecoding) {
+    const std::vector<std::string> upright[] = {
+        {"ABC", "DEF"},     {"CBA", "FED"},     {"FED", "CBA"},     {"DEF", "ABC"},
+        {"AD", "BE", "CF"}, {"DA", "EB", "FC"}, {"FC", "EB", "DA"}, {"CF", "BE", "AD"},
+    };
+    screen.ComposeOnLoad = false;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const bool motorola = orientation % 2 == 0; // both byte orders of the block
+        const std::string path =
+            folder.write("o.jpg", test::withExifOrientation(blockJpeg(), orientation, motorola));
+        screen.AutoRotate = true;
+        screen.LoadPictureFile(path);
+        EXPECT_EQ(picture(), blocks(upright[orientation - 1])) << orientation;
+        screen.AutoRotate = false; // shown as stored
+        screen.LoadPictureFile(path);
+        EXPECT_EQ(picture(), blocks(upright[0])) << orientation;
+    }
+}
+
+TEST_F(Compose, FitAndBorderSeeTheUprightPicture) {
+    screen.FitPicture = screen.EnlargePicture = true;
+    screen.LoadPictureFile(bmp(1024, 768));
+    screen.LoadPictureFile(folder.write("o.jpg", test::withExifOrientation(blockJpeg(), 6)));
+    // 16 x 24 upright, enlarged to 512 x 768 and bordered to the picture before.
+    EXPECT_EQ(pictureSize(), (TSize{1027, 771}));
+    EXPECT_EQ(screen.PictureArea(), (TRect{258, 2, 770, 770}));
+}
+
 } // namespace
 } // namespace orvel

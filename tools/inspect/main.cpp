@@ -51,6 +51,10 @@ Json LoadedJson() {
                         {"Flash", setting.Flash},
                         {"Video", setting.Video},
                         {"Web", setting.Web}};
+    // Keys of our own stay out of "settings", which holds the described keys only.
+    Json& options = out["options"] = Json::object();
+    for (const SettingKey& key : kOptionKeys)
+        options[std::string(key.Key)] = SettingJson(setting, key);
     return out;
 }
 

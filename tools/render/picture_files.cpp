@@ -117,7 +117,9 @@ bool WritePng(const Bitmap& b, const std::string& path, std::string& error) {
 std::optional<Bitmap> ReadPicture(const std::string& path, std::string& error) {
     const std::string ext = PictureFormats::extensionOf(path);
     if (ext == ".PPM") return ReadPpm(path, error);
-    const DecodeResult decoded = decodeWithSdlImage(path, ext);
+    static const bool containerReady = (registerSdlPictureFormats(), true);
+    (void)containerReady;
+    const DecodeResult decoded = PictureFormats::decodeFile(path);
     if (!decoded.graphic || decoded.graphic->empty()) {
         error = "cannot read " + path;
         return std::nullopt;

@@ -1,93 +1,21 @@
 #include "platform/sdl/sdl_pictures.h"
 
-#include "platform/declared_size.h"
 #include "platform/sdl/surface_pixels.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-#include <vector>
+#include <string>
 
 namespace orvel {
 
-namespace {
-
-using Probe = int (*)(SDL_RWops*);
-using Loader = SDL_Surface* (*)(SDL_RWops*);
-
-struct SdlFormat {
-    const char* extension;
-    Probe is; // nullptr: the format has no signature to check
-    Loader load;
-};
-
-// Each extension decodes only its own format: a file whose content is of
-// another kind than its extension says is refused, as the container does.
-constexpr SdlFormat kFormats[] = {
-    {".BMP", IMG_isBMP, IMG_LoadBMP_RW}, {".DIB", IMG_isBMP, IMG_LoadBMP_RW},
-    {".ICO", IMG_isICO, IMG_LoadICO_RW}, {".CUR", IMG_isCUR, IMG_LoadCUR_RW},
-    {".PNG", IMG_isPNG, IMG_LoadPNG_RW}, {".TGA", nullptr, IMG_LoadTGA_RW},
-    {".PCX", IMG_isPCX, IMG_LoadPCX_RW}, {".WEBP", IMG_isWEBP, IMG_LoadWEBP_RW},
-    {".TIF", IMG_isTIF, IMG_LoadTIF_RW}, {".TIFF", IMG_isTIF, IMG_LoadTIF_RW},
-};
-
-const SdlFormat* formatOf(std::string_view extension) {
-    for (const SdlFormat& f : kFormats)
-        if (extension == f.extension) return &f;
-    return nullptr;
-}
-
-bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, LoadError& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = LoadError::CannotOpen;
-        return false;
-    }
-    if (std::uint64_t(st.st_size) > kMaxPictureBytes) {
-        error = LoadError::TooLarge;
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = LoadError::CannotOpen;
-        return false;
-    }
-    bytes.resize(std::size_t(st.st_size));
-    bytes.resize(bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    return true;
-}
-
-DecodeResult decodeByExtension(const std::string& path) {
-    return decodeWithSdlImage(path, PictureFormats::extensionOf(path));
-}
-
-} // namespace
-
-DecodeResult decodeWithSdlImage(const std::string& path, std::string_view extension) {
-    const SdlFormat* format = formatOf(extension);
-    if (!format) return {nullptr, LoadError::UnknownFormat};
-    std::vector<std::uint8_t> bytes;
-    LoadError error = LoadError::None;
-    if (!readFile(path, bytes, error)) return {nullptr, error};
-    switch (checkDeclaredSize(extension, bytes)) {
-    case HeaderCheck::TooLarge:
-        return {nullptr, LoadError::TooLarge};
-    case HeaderCheck::Unreadable:
-        return {nullptr, LoadError::UnknownFormat};
-    case HeaderCheck::Fits:
-        break;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
+    if (file.size() > std::size_t(INT32_MAX)) return {nullptr, LoadError::TooLarge};
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), int(file.size()));
     if (!rw) return {nullptr, LoadError::Corrupt};
-    if (format->is && !format->is(rw)) {
-        SDL_RWclose(rw);
-        return {nullptr, LoadError::UnknownFormat};
-    }
-    SDL_Surface* surface = format->load(rw);
-    SDL_RWclose(rw);
+    // The type picks the loader. Formats with a signature were matched to it
+    // by their header reader, so the loader chosen is the one the type names.
+    const std::string typeName(type);
+    SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, typeName.c_str());
     if (!surface) return {nullptr, LoadError::Corrupt};
     std::optional<SurfacePixels> pixels = surfacePixels(surface);
     SDL_FreeSurface(surface);
@@ -98,8 +26,7 @@ DecodeResult decodeWithSdlImage(const std::string& path, std::string_view extens
 
 void registerSdlPictureFormats() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
-    for (const SdlFormat& f : kFormats)
-        PictureFormats::registerFormat(f.extension, decodeByExtension);
+    PictureFormats::setContainerDecoder(decodeWithSdlImage);
 }
 
 } // namespace orvel

@@ -4,12 +4,13 @@
 
 namespace orvel {
 
-// Registers the picture container's formats that SDL2_image decodes (BMP,
-// ICO, CUR, PNG, TGA, PCX, WebP, TIFF). A file must hold the format its extension
-// names. Call once at start-up, on the main thread.
+// Makes SDL2_image the picture container's decoder: the rows of the format
+// table decoded "in the container" (BMP, ICO, PNG, TIFF …) come here. Call
+// once at start-up, before any window or worker exists.
 void registerSdlPictureFormats();
 
-// The decoder behind those formats, by upper-case extension (".PNG").
-DecodeResult decodeWithSdlImage(const std::string& path, std::string_view extension);
+// Decodes a file in memory as SDL2_image's format `type` ("PNG"). The table's
+// header check has already matched the content to that format.
+DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type);
 
 } // namespace orvel
