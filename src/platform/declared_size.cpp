@@ -146,6 +146,100 @@ Size tiff(Bytes b) {
     return make(w, h);
 }
 
+namespace {
+
+// Boxes of the ISO base media file format, which HEIF and AVIF files are.
+struct Box {
+    std::uint32_t type;
+    std::size_t body, end;
+};
+
+constexpr std::uint32_t fourcc(const char (&s)[5]) {
+    return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
+           (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint8_t(s[3]);
+}
+
+// The box at `at`, when it lies whole before `limit`.
+std::optional<Box> boxAt(Bytes b, std::size_t at, std::size_t limit) {
+    if (at > limit || limit - at < 8) return {};
+    std::uint64_t size = be32(b, at);
+    std::size_t header = 8;
+    if (size == 1) { // a 64-bit size follows the type
+        if (limit - at < 16) return {};
+        size = (std::uint64_t(be32(b, at + 8)) << 32) | be32(b, at + 12);
+        header = 16;
+    } else if (size == 0) { // up to the end of what contains it
+        size = limit - at;
+    }
+    if (size < header || size > limit - at) return {};
+    return Box{be32(b, at + 4), at + header, at + std::size_t(size)};
+}
+
+// The first child of `type` among the boxes of [from, to).
+std::optional<Box> childBox(Bytes b, std::size_t from, std::size_t to, std::uint32_t type) {
+    for (std::size_t at = from; at < to;) {
+        const std::optional<Box> box = boxAt(b, at, to);
+        if (!box) return {};
+        if (box->type == type) return box;
+        at = box->end;
+    }
+    return {};
+}
+
+enum class Family { Heif, Avif };
+
+// True when the file type box names a brand of `family`. HEIF and AVIF
+// files share the container's general brands, so an AV1 brand makes a file
+// AVIF and nothing else.
+bool hasBrandOf(Bytes b, const Box& ftyp, Family family) {
+    bool hevc = false, av1 = false, general = false;
+    for (std::size_t at = ftyp.body; at + 4 <= ftyp.end; at += 4) {
+        if (at == ftyp.body + 4) continue; // the minor version, not a brand
+        const std::uint32_t brand = be32(b, at);
+        av1 |= brand == fourcc("avif") || brand == fourcc("avis");
+        hevc |= brand == fourcc("heic") || brand == fourcc("heix") || brand == fourcc("heim") ||
+                brand == fourcc("heis") || brand == fourcc("hevc") || brand == fourcc("hevx");
+        general |= brand == fourcc("mif1") || brand == fourcc("msf1");
+    }
+    return family == Family::Avif ? av1 : !av1 && (hevc || general);
+}
+
+// The largest image spatial extent among the item properties: the primary
+// image's, or larger (a grid's tiles are smaller than the grid).
+Size isobmffSize(Bytes b, Family family) {
+    const std::optional<Box> ftyp = boxAt(b, 0, b.size());
+    if (!ftyp || ftyp->type != fourcc("ftyp") || !hasBrandOf(b, *ftyp, family)) return {};
+    const std::optional<Box> meta = childBox(b, ftyp->end, b.size(), fourcc("meta"));
+    if (!meta || meta->end - meta->body < 4) return {};
+    const std::optional<Box> iprp = childBox(b, meta->body + 4, meta->end, fourcc("iprp"));
+    if (!iprp) return {};
+    const std::optional<Box> ipco = childBox(b, iprp->body, iprp->end, fourcc("ipco"));
+    if (!ipco) return {};
+    long long w = -1, h = -1;
+    for (std::size_t at = ipco->body; at < ipco->end;) {
+        const std::optional<Box> box = boxAt(b, at, ipco->end);
+        if (!box) return {};
+        if (box->type == fourcc("ispe")) {
+            if (box->end - box->body < 12) return {};
+            w = std::max<long long>(w, be32(b, box->body + 4));
+            h = std::max<long long>(h, be32(b, box->body + 8));
+        }
+        at = box->end;
+    }
+    if (w < 0 || h < 0) return {};
+    return make(w, h);
+}
+
+} // namespace
+
+Size heif(Bytes b) {
+    return isobmffSize(b, Family::Heif);
+}
+
+Size avif(Bytes b) {
+    return isobmffSize(b, Family::Avif);
+}
+
 Size icon(Bytes b) {
     return directorySize(b, 1);
 }

@@ -35,6 +35,8 @@ Size tga(Bytes file);    // no signature: any 18-byte header reads
 Size pcx(Bytes file);
 Size webp(Bytes file);
 Size tiff(Bytes file);
+Size heif(Bytes file); // HEIF with HEVC or the general brands, never AVIF
+Size avif(Bytes file);
 } // namespace HeaderSize
 
 } // namespace orvel

@@ -1,9 +1,11 @@
 #include "platform/picture_formats.h"
 
+#include "platform/avif_image.h"
 #include "platform/declared_size.h"
 #include "platform/decoded_image.h"
 #include "platform/exif_orientation.h"
 #include "platform/gif_image.h"
+#include "platform/heif_image.h"
 #include "platform/jpeg_image.h"
 #include "platform/orientation.h"
 
@@ -79,6 +81,8 @@ constexpr PictureFormat kFormats[] = {
     {"PCX", {".PCX"}, kContainer, nullptr, HeaderSize::pcx, true, O::None, ""},
     {"WEBP", {".WEBP"}, kContainer, nullptr, HeaderSize::webp, true, O::None, ""},
     {"TIF", {".TIF", ".TIFF"}, kContainer, nullptr, HeaderSize::tiff, true, O::None, ""},
+    {"HEIF", {".HEIC", ".HEIF"}, decodeHeif, nullptr, HeaderSize::heif, true, O::Applied, ""},
+    {"AVIF", {".AVIF"}, decodeAvif, nullptr, HeaderSize::avif, true, O::Decoder, ""},
 };
 
 std::string upper(std::string_view s) {

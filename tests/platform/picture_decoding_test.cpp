@@ -211,6 +211,57 @@ TEST_F(PictureDecoding, EachFormatRowDecodesItsOwnFormatOnly) {
     EXPECT_EQ(checked, 7); // .JPG .JPEG .GIF .BMP .DIB .PNG .ICO
 }
 
+// A HEIF-family file of boxes only: a file type naming `brand` and item
+// properties declaring one image of w x h, with no image data at all.
+Bytes isobmff(const char* brand, std::uint32_t w, std::uint32_t h) {
+    auto be = [](Bytes& b, std::uint32_t v) {
+        b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                           std::uint8_t(v)});
+    };
+    auto box = [&](const char* type, const Bytes& body) {
+        Bytes b;
+        be(b, std::uint32_t(body.size() + 8));
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    Bytes ftypBody(brand, brand + 4);
+    be(ftypBody, 0);
+    ftypBody.insert(ftypBody.end(), {'m', 'i', 'f', '1'});
+    Bytes ispe(4, 0);
+    be(ispe, w);
+    be(ispe, h);
+    Bytes meta(4, 0);
+    const Bytes iprp = box("iprp", box("ipco", box("ispe", ispe)));
+    meta.insert(meta.end(), iprp.begin(), iprp.end());
+    Bytes out = box("ftyp", ftypBody);
+    const Bytes m = box("meta", meta);
+    out.insert(out.end(), m.begin(), m.end());
+    return out;
+}
+
+TEST(PictureFormats, DamagedHeicAndAvifAreRefusedBeforeOrByTheirDecoders) {
+    const struct {
+        const char* extension;
+        Bytes file;
+        LoadError error;
+    } cases[] = {
+        {".HEIC", isobmff("heic", 70000, 70000), LoadError::TooLarge},
+        {".HEIC", isobmff("heic", 64, 48), LoadError::Corrupt},
+        {".HEIC", isobmff("avif", 64, 48), LoadError::UnknownFormat}, // AVIF named .heic
+        {".HEIC", Bytes{'h', 'e', 'l', 'l', 'o'}, LoadError::UnknownFormat},
+        {".AVIF", isobmff("avif", 70000, 70000), LoadError::TooLarge},
+        {".AVIF", isobmff("avif", 64, 48), LoadError::Corrupt},
+        {".AVIF", isobmff("heic", 64, 48), LoadError::UnknownFormat},
+        {".AVIF", {}, LoadError::UnknownFormat},
+    };
+    for (const auto& c : cases) {
+        const DecodeResult result = PictureFormats::decodeBytes(c.file, c.extension);
+        EXPECT_EQ(result.error, c.error) << c.extension << " " << c.file.size();
+        EXPECT_EQ(result.graphic, nullptr);
+    }
+}
+
 TEST(PictureFormats, ExtensionIsTheUpperCasedTailOfTheFileName) {
     EXPECT_EQ(PictureFormats::extensionOf("a/b/Photo.JpEg"), ".JPEG");
     EXPECT_EQ(PictureFormats::extensionOf("C:\\pics.d\\photo"), "");
