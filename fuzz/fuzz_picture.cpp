@@ -6,6 +6,7 @@
 #include "platform/declared_size.h"
 #include "platform/gif_image.h"
 #include "platform/jpeg_image.h"
+#include "platform/picture_formats.h"
 #include "transitions/orvelscreen.h"
 
 #include <cstdint>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG", ".ICO", ".CUR",
-                                               ".TGA", ".PCX", ".WEBP"};
+constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG",  ".ICO",  ".CUR", ".TGA",
+                                               ".PCX", ".WEBP", ".HEIC", ".AVIF"};
 
 // Keeps a single run fast: a picture this large is decoded but not composed.
 constexpr long long kComposeLimit = 4096LL * 4096;
@@ -66,8 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     default: {
         const std::string_view ext = kHeaderFormats[(selector / 3) % std::size(kHeaderFormats)];
-        (void)checkDeclaredSize(ext, {file, fileSize});
-        return 0;
+        if (ext != ".HEIC" && ext != ".AVIF") {
+            (void)checkDeclaredSize(ext, {file, fileSize});
+            return 0;
+        }
+        // Formats the platform core decodes itself: the whole road, from the
+        // header check through the decoder to the upright picture.
+        DecodeRequest upright;
+        upright.upright = true;
+        const DecodeResult decoded = PictureFormats::decodeBytes({file, fileSize}, ext, upright);
+        if (!decoded.graphic || decoded.graphic->empty()) return 0;
+        if ((long long)decoded.graphic->width() * decoded.graphic->height() > kComposeLimit)
+            return 0;
+        picture = Bitmap(decoded.graphic->width(), decoded.graphic->height());
+        decoded.graphic->drawOnto(picture, 0, 0);
+        break;
     }
     }
     if (picture.empty() || (long long)picture.width() * picture.height() > kComposeLimit) return 0;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <array>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace orvel {
@@ -260,6 +261,23 @@ TEST(PictureFormats, DamagedHeicAndAvifAreRefusedBeforeOrByTheirDecoders) {
         EXPECT_EQ(result.error, c.error) << c.extension << " " << c.file.size();
         EXPECT_EQ(result.graphic, nullptr);
     }
+}
+
+TEST(PictureFormats, AvifDecodesThroughItsRow) {
+    // The picture fuzz target's seed: its switch bytes, then a 16 x 16 red AVIF.
+    std::ifstream seed(ORVEL_SOURCE_DIR "/fuzz/corpus/picture/avif-16x16", std::ios::binary);
+    Bytes file((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 7u);
+    file.erase(file.begin(), file.begin() + 7);
+    const DecodeResult result = PictureFormats::decodeBytes(file, ".AVIF");
+    ASSERT_EQ(result.error, LoadError::None);
+    ASSERT_EQ(result.graphic->width(), 16);
+    ASSERT_EQ(result.graphic->height(), 16);
+    Bitmap out(16, 16);
+    result.graphic->drawOnto(out, 0, 0);
+    EXPECT_NEAR(redOf(out.pixel(8, 8)), 255, 8);
+    EXPECT_NEAR(greenOf(out.pixel(8, 8)), 0, 8);
+    EXPECT_EQ(result.metadata.orientation, 1);
 }
 
 TEST(PictureFormats, ExtensionIsTheUpperCasedTailOfTheFileName) {
