@@ -27,10 +27,12 @@ function(orvel_test_dir name dir)
   if(T_LABELS)
     set(labels ${T_LABELS})
   endif()
-  # Leaks that libraries outside the project keep for good are not ours to report.
+  # Leaks that libraries outside the project keep for good are not ours to report;
+  # nor is the list of suppressions used, which would land on the standard error
+  # of every saver a test starts and checks.
   gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}"
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
 
 # orvel_tsan_suite(NAME DIR [DEPS dep...]): a test program whose code runs on

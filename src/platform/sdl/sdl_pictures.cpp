@@ -8,7 +8,25 @@
 
 namespace orvel {
 
+namespace {
+
+// The thread that installed the decoder: the main thread.
+SDL_threadID gInstallingThread = 0;
+
+// SDL keeps per-thread state (its error text) that it frees only for threads
+// it made itself. Pictures are also decoded on the slideshow's look-ahead
+// workers, plain threads that end after one picture, so that state is let go
+// when a decode on such a thread is done, or every picture would leak it.
+struct ReleaseWorkerState {
+    ~ReleaseWorkerState() {
+        if (SDL_ThreadID() != gInstallingThread) SDL_TLSCleanup();
+    }
+};
+
+} // namespace
+
 DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
+    const ReleaseWorkerState release;
     if (file.size() > std::size_t(INT32_MAX)) return {nullptr, LoadError::TooLarge};
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), int(file.size()));
     if (!rw) return {nullptr, LoadError::Corrupt};
@@ -25,6 +43,7 @@ DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
 }
 
 void registerSdlPictureFormats() {
+    gInstallingThread = SDL_ThreadID();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
     PictureFormats::setContainerDecoder(decodeWithSdlImage);
 }
