@@ -104,6 +104,15 @@ struct TSaverSetting {
     bool RandomPosition = false;
     // Options of our own, beyond the described keys (kOptionKeys).
     bool AutoRotate = true;
+    bool FolderFormats = false;
+    bool Subfolders = false;
+    std::uint8_t FolderOrder = 0;
+    bool ShuffleMode = false;
+    bool CaptionOutline = false;
+    bool CaptionTokens = false;
+    std::uint8_t FillMode = 0;
+    bool PanZoom = false;
+    bool ShowControls = false;
 };
 
 // Where the settings come from. Folders end with "/" (or with the separator

@@ -21,9 +21,11 @@ void ReadSettingKey(const IniFile& file, const SettingKey& key, TSaverSetting& s
             if constexpr (std::is_same_v<Value, bool>) {
                 setting.*member = file.ReadBool(key.Section, key.Key, defaults.*member);
             } else if constexpr (std::is_same_v<Value, std::uint8_t>) {
-                // The caption place: anything but 1..5 means no caption.
-                const std::int32_t place = file.ReadInteger(key.Section, key.Key, defaults.*member);
-                setting.*member = (place >= 1 && place <= 5) ? std::uint8_t(place) : 0;
+                // A choice: anything outside 0..Highest means the first (for
+                // the caption place, no caption).
+                const std::int32_t choice =
+                    file.ReadInteger(key.Section, key.Key, defaults.*member);
+                setting.*member = (choice >= 0 && choice <= key.Highest) ? std::uint8_t(choice) : 0;
             } else if constexpr (std::is_same_v<Value, std::int32_t>) {
                 setting.*member = file.ReadInteger(key.Section, key.Key, defaults.*member);
             } else {

@@ -27,11 +27,16 @@ struct SettingKey {
     std::string_view Key;
     SettingType Type;
     SettingField Field;
+    std::uint8_t Highest = 0; // a Byte key's highest choice; others read as 0
 };
 
 #define ORVEL_KEY(section, name, type)                                                             \
     SettingKey {                                                                                   \
         section, #name, SettingType::type, &TSaverSetting::name                                    \
+    }
+#define ORVEL_CHOICE(section, name, highest)                                                       \
+    SettingKey {                                                                                   \
+        section, #name, SettingType::Byte, &TSaverSetting::name, highest                           \
     }
 
 inline constexpr std::array kSettingKeys{
@@ -49,7 +54,7 @@ inline constexpr std::array kSettingKeys{
     ORVEL_KEY("Set", MusicPath, Text),
     ORVEL_KEY("Set", Author, Text),
     ORVEL_KEY("Set", Website, Text),
-    ORVEL_KEY("Caption", Position, Byte),
+    ORVEL_CHOICE("Caption", Position, 5),
     ORVEL_KEY("Caption", ForceHide, Boolean),
     ORVEL_KEY("Caption", X, Integer),
     ORVEL_KEY("Caption", Y, Integer),
@@ -103,12 +108,22 @@ inline constexpr std::array kSettingKeys{
 // Keys of our own, beyond the described ones, read the same way. The
 // inspector shows them under "options"; the settings dialog has no page for
 // them yet, so its OK writes none of them and a key already in the file keeps
-// its text.
+// its text. All are off by default but AutoRotate.
 inline constexpr std::array kOptionKeys{
-    ORVEL_KEY("Set", AutoRotate, Boolean), // turn photos upright by their orientation
+    ORVEL_KEY("Set", AutoRotate, Boolean),     // turn photos upright by their orientation
+    ORVEL_KEY("Set", FolderFormats, Boolean),  // folders give every known picture format
+    ORVEL_KEY("Set", Subfolders, Boolean),     // folders are walked with their sub-folders
+    ORVEL_CHOICE("Set", FolderOrder, 2),       // 0 listing, 1 natural name order, 2 date taken
+    ORVEL_KEY("Set", ShuffleMode, Boolean),    // every picture once before any repeats
+    ORVEL_KEY("Set", CaptionOutline, Boolean), // dark outline and soft shadow round captions
+    ORVEL_KEY("Set", CaptionTokens, Boolean),  // %date%, %folder%, %name%, %% in the text
+    ORVEL_CHOICE("Set", FillMode, 2),          // 0 fit, 1 crop to fill, 2 fit on a blurred fill
+    ORVEL_KEY("Set", PanZoom, Boolean),        // slow drift and zoom between transitions
+    ORVEL_KEY("Set", ShowControls, Boolean),   // arrows and space steer the show
 };
 
 #undef ORVEL_KEY
+#undef ORVEL_CHOICE
 
 // The row of a key (exact spelling), or nullptr.
 const SettingKey* FindSettingKey(std::string_view key);
@@ -117,7 +132,7 @@ const SettingKey* FindSettingKey(std::string_view key);
 const TSaverSetting& DefaultSetting();
 
 // Reads one key into its field with the field's default from DefaultSetting().
-// Only the Byte field Position is limited: values other than 1..5 become 0.
+// Only Byte keys are limited: values outside 0..Highest become 0.
 void ReadSettingKey(const IniFile& file, const SettingKey& key, TSaverSetting& setting);
 
 // The field's value as the settings file stores it: a Boolean as "1" or "0",
