@@ -263,21 +263,59 @@ TEST(PictureFormats, DamagedHeicAndAvifAreRefusedBeforeOrByTheirDecoders) {
     }
 }
 
-TEST(PictureFormats, AvifDecodesThroughItsRow) {
-    // The picture fuzz target's seed: its switch bytes, then a 16 x 16 red AVIF.
-    std::ifstream seed(ORVEL_SOURCE_DIR "/fuzz/corpus/picture/avif-16x16", std::ios::binary);
+// The picture fuzz target's seeds are real files behind seven switch bytes.
+Bytes fuzzSeed(const char* name) {
+    std::ifstream seed(std::string(ORVEL_SOURCE_DIR "/fuzz/corpus/picture/") + name,
+                       std::ios::binary);
     Bytes file((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
-    ASSERT_GT(file.size(), 7u);
-    file.erase(file.begin(), file.begin() + 7);
-    const DecodeResult result = PictureFormats::decodeBytes(file, ".AVIF");
-    ASSERT_EQ(result.error, LoadError::None);
-    ASSERT_EQ(result.graphic->width(), 16);
-    ASSERT_EQ(result.graphic->height(), 16);
-    Bitmap out(16, 16);
-    result.graphic->drawOnto(out, 0, 0);
-    EXPECT_NEAR(redOf(out.pixel(8, 8)), 255, 8);
-    EXPECT_NEAR(greenOf(out.pixel(8, 8)), 0, 8);
-    EXPECT_EQ(result.metadata.orientation, 1);
+    file.erase(file.begin(), file.begin() + std::min<std::size_t>(7, file.size()));
+    return file;
+}
+
+// The colours at the centres of a picture's quarters, as letters: the
+// quartered seeds are red, blue / green, white as stored, so each of the
+// eight orientations gives its own string.
+std::string quarters(const Graphic& graphic) {
+    Bitmap out(graphic.width(), graphic.height());
+    graphic.drawOnto(out, 0, 0);
+    std::string letters;
+    for (const auto& [fx, fy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+        const TColor c = out.pixel(out.width() * fx / 4, out.height() * fy / 4);
+        const bool r = redOf(c) > 128, g = greenOf(c) > 128, b = blueOf(c) > 128;
+        letters += r && g && b ? 'W' : r ? 'R' : g ? 'G' : b ? 'B' : '?';
+    }
+    return letters;
+}
+
+TEST(PictureFormats, RealHeicAndAvifFilesDecodeUpright) {
+    const struct {
+        const char* seed;
+        const char* extension;
+        bool upright;
+        int width, height, orientation;
+        const char* quarters;
+    } cases[] = {
+        {"avif-16x16", ".AVIF", true, 16, 16, 1, "RRRR"},
+        // HEIF pictures come out of their decoder already turned (a quarter
+        // turn clockwise here), whatever the request.
+        {"heic-64x32-orientation6", ".HEIC", true, 32, 64, 1, "GRWB"},
+        {"heic-64x32-orientation6", ".HEIC", false, 32, 64, 1, "GRWB"},
+        // AVIF's quarter turn anticlockwise and top-bottom mirror: transposed.
+        {"avif-64x32-orientation5", ".AVIF", true, 32, 64, 5, "RGBW"},
+        {"avif-64x32-orientation5", ".AVIF", false, 64, 32, 5, "RBGW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.seed) + (c.upright ? " upright" : " as stored"));
+        DecodeRequest request;
+        request.upright = c.upright;
+        const DecodeResult result =
+            PictureFormats::decodeBytes(fuzzSeed(c.seed), c.extension, request);
+        ASSERT_EQ(result.error, LoadError::None);
+        EXPECT_EQ(result.graphic->width(), c.width);
+        EXPECT_EQ(result.graphic->height(), c.height);
+        EXPECT_EQ(result.metadata.orientation, c.orientation);
+        EXPECT_EQ(quarters(*result.graphic), c.quarters);
+    }
 }
 
 TEST(PictureFormats, ExtensionIsTheUpperCasedTailOfTheFileName) {
