@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "frame_stage.h"
+#include "median_ratio.h"
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "transitions/frame_renderer.h"
@@ -27,29 +29,12 @@ namespace {
 
 using orvel::Bitmap;
 
-// CPU time of this thread: the machine's other work does not count against a
-// frame or the copy it is compared with.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-struct FrameSize {
-    int w, h;
-};
-constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
+using orvel::bench::FrameSize;
+using orvel::bench::Gradient;
+using orvel::bench::Median;
+using orvel::bench::ThreadSeconds;
+constexpr const FrameSize (&kSizes)[2] = orvel::bench::kFrameSizes;
 constexpr int kProgress[] = {37, 73};
-
-Bitmap Gradient(int w, int h, int seed) {
-    Bitmap b(w, h);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = b.row(y);
-        for (int x = 0; x < 3 * w; ++x)
-            row[x] = std::uint8_t(x * seed + y * 3);
-    }
-    return b;
-}
 
 // The two pictures of a transition and its frame, one set per size, shared
 // by all the benchmarks of that size.
@@ -75,11 +60,6 @@ void Copy(benchmark::State& state, FrameSize size) {
         benchmark::ClobberMemory();
     }
     state.counters["ratio"] = 1.0;
-}
-
-double Median(std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
 }
 
 // Each iteration times one copy of the snapshot into the frame and then one
