@@ -43,6 +43,15 @@ inline constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 // wParam of WM_SYSCOMMAND when the system asks to start the screen saver.
 inline constexpr WPARAM SC_SCREENSAVE = 0xF140;
 
+// Virtual-key codes (wParam of key messages) that the show steers with.
+inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_LEFT = 0x25;
+inline constexpr WPARAM VK_RIGHT = 0x27;
+
+// Bit 30 of a key message's lParam: the key was already down, so a key-down
+// with it set is the keyboard's auto-repeat.
+inline constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
+
 // Mouse messages pack the client position into lParam: x in the low word,
 // y in the high word, both signed 16-bit.
 constexpr LPARAM MakePointLParam(int x, int y) {

@@ -105,7 +105,10 @@ void TFullscreenForm::ApplicationEvents1Message(const TMessage& message, bool& h
     switch (message.Msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (FSettings.KeyboardPress) TryEndShow(); // the key is still dispatched
+        if (FSettings.KeyboardPress)
+            TryEndShow(); // the key is still dispatched
+        else if (FSettings.ShowControls && message.Msg == WM_KEYDOWN)
+            SteerShow(message);
         break;
     case WM_SYSCOMMAND:
         if (message.WParam == SC_SCREENSAVE) handled = true; // no second saver over the show
@@ -124,6 +127,24 @@ void TFullscreenForm::ApplicationEvents1Message(const TMessage& message, bool& h
             TryEndShow();
             handled = true;
         }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFullscreenForm::SteerShow(const TMessage& key) {
+    if (!FRunner) return;
+    switch (key.WParam) {
+    case VK_RIGHT:
+        FRunner->ShowNext();
+        break;
+    case VK_LEFT:
+        FRunner->ShowPrevious();
+        break;
+    case VK_SPACE:
+        // A held space repeats its key-down; only the press itself counts.
+        if (!(key.LParam & kKeyWasDown)) FRunner->TogglePause();
         break;
     default:
         break;

@@ -54,6 +54,9 @@ class TFullscreenForm {
     void MouseTimerTimer();
     void ApplicationEvents1Message(const TMessage& message, bool& handled);
     void TryEndShow();
+    // With keys that do not end the show and the show's controls on: Right
+    // the next picture, Left the one before, Space pause and resume.
+    void SteerShow(const TMessage& key);
 
     int MouseMoveAllowance() const { return FMouseMoveAllowance; }
     TRunOrvelscreen* Runner() const { return FRunner.get(); }

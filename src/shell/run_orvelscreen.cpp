@@ -24,6 +24,8 @@ constexpr EffectSpeedRow kEffectSpeeds[] = {
 };
 
 constexpr std::uint32_t kFirstPictureDelayMs = 100;
+// How many pictures the show can step back through.
+constexpr std::size_t kHistoryLength = 50;
 
 } // namespace
 
@@ -33,6 +35,7 @@ constexpr std::uint32_t kFirstPictureDelayMs = 100;
 struct TRunOrvelscreen::LookAhead {
     std::string entry;
     int sequenceIndex = -1;
+    int historyPos = -1;
     PictureRequest request;
     PreparedPicture result;
     std::atomic<bool> done{false};
@@ -72,7 +75,7 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
         FSequenceIndex = -1;
         FPictureTimer.OnTimer = [this] { PictureTimerTick(); };
         FPictureTimer.SetInterval(kFirstPictureDelayMs);
-        FPictureTimer.SetEnabled(true);
+        ArmTimer(true);
     } catch (...) {
         // The driver stays in whatever state it reached.
     }
@@ -89,7 +92,12 @@ void TRunOrvelscreen::Stop() {
     FTickWaiting = false;
     FStopped = true;
     if (FDisplay) FDisplay->StopTransition();
-    FPictureTimer.SetEnabled(false);
+    ArmTimer(false);
+}
+
+void TRunOrvelscreen::ArmTimer(bool on) {
+    FTimerWanted = on;
+    FPictureTimer.SetEnabled(on && !FPaused);
 }
 
 void TRunOrvelscreen::ApplySettings() {
@@ -116,7 +124,7 @@ void TRunOrvelscreen::ApplySettings() {
 }
 
 void TRunOrvelscreen::PictureTimerTick() {
-    FPictureTimer.SetEnabled(false);
+    ArmTimer(false);
     // A negative interval in the settings file would wrap to weeks; it counts
     // as 0, which never fires, like an interval of 0.
     FPictureTimer.SetInterval(static_cast<std::uint32_t>(
@@ -148,12 +156,23 @@ void TRunOrvelscreen::ContinueTick() {
             const bool loaded = job->result.error == LoadError::None && job->result.graphic;
             if (loaded && !(job->request == FDisplay->PictureRequestFor(job->entry))) {
                 // The component changed size or switches since: the same entry again.
-                StartLookAhead(job->entry, job->sequenceIndex);
+                StartLookAhead(job->entry, job->sequenceIndex, job->historyPos);
                 continue;
             }
             if (loaded) {
                 ComposeCaption();
                 FDisplay->TakePreparedPicture(std::move(job->result));
+                Remember(job->historyPos);
+            } else if (job->historyPos >= 0 && std::size_t(job->historyPos) < FHistory.size() &&
+                       FHistory[std::size_t(job->historyPos)].entry == job->entry) {
+                // A picture gone since it was shown is forgotten; the show
+                // goes on from the one on screen.
+                FHistory.erase(FHistory.begin() + job->historyPos);
+                if (std::size_t(job->historyPos) < FHistoryPos) --FHistoryPos;
+                FCurrentFile = FHistory[FHistoryPos].entry;
+                FSequenceIndex = FHistory[FHistoryPos].sequenceIndex;
+                LookAheadNext();
+                continue;
             } else if (--FTriesLeft > 0) {
                 LookAheadNext(); // passed over within the same tick
                 continue;
@@ -188,15 +207,26 @@ int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
 void TRunOrvelscreen::LookAheadNext() {
     FNext.reset();
     if (settings_.Pictures.empty()) return;
+    // After steps back, the show goes forward through what it showed before.
+    if (FHistoryPos + 1 < FHistory.size()) {
+        const Shown& next = FHistory[FHistoryPos + 1];
+        StartLookAhead(next.entry, next.sequenceIndex, int(FHistoryPos + 1));
+        return;
+    }
     int sequenceIndex = FSequenceIndex;
     const int index = PickEntry(sequenceIndex);
     StartLookAhead(settings_.Pictures[index], sequenceIndex);
 }
 
-void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex) {
+void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int historyPos) {
     auto job = std::make_shared<LookAhead>();
     job->entry = std::move(entry);
     job->sequenceIndex = sequenceIndex;
+    job->historyPos = historyPos;
+    // A preparation stepped away from finishes on its own; waiting for it
+    // here would hold up the show.
+    std::erase_if(FDropped, [](const auto& dropped) { return dropped->done.load(); });
+    if (FNext && !FNext->done.load()) FDropped.push_back(std::move(FNext));
     FNext = job;
     if (!FDisplay || !FileExists(job->entry)) {
         job->result.error = LoadError::CannotOpen;
@@ -225,7 +255,7 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex) {
 }
 
 void TRunOrvelscreen::TransitionComplete() {
-    FPictureTimer.SetEnabled(true);
+    ArmTimer(true);
     // The next picture is chosen here, after the frames of this transition
     // have drawn from the generator, just as the tick itself would choose it.
     if (FNext || FStopped) return;
@@ -234,6 +264,52 @@ void TRunOrvelscreen::TransitionComplete() {
     } catch (...) {
         // The tick chooses again.
     }
+}
+
+void TRunOrvelscreen::Remember(int historyPos) {
+    if (historyPos >= 0 && std::size_t(historyPos) < FHistory.size() &&
+        FHistory[std::size_t(historyPos)].entry == FCurrentFile) {
+        FHistoryPos = std::size_t(historyPos);
+        return;
+    }
+    FHistory.push_back({FCurrentFile, FSequenceIndex});
+    if (FHistory.size() > kHistoryLength) FHistory.pop_front();
+    FHistoryPos = FHistory.size() - 1;
+}
+
+void TRunOrvelscreen::ShowNext() {
+    if (FStopped || FTickWaiting || !FDisplay) return;
+    FDisplay->StopTransition(); // cut short, it reports no completion
+    PictureTimerTick();
+}
+
+void TRunOrvelscreen::ShowPrevious() {
+    if (FStopped || !FDisplay) return;
+    try {
+        // Pictures gone since they were shown are passed over on the way back.
+        while (FHistoryPos > 0 && FHistoryPos < FHistory.size() &&
+               !FileExists(FHistory[FHistoryPos - 1].entry)) {
+            FHistory.erase(FHistory.begin() + std::ptrdiff_t(FHistoryPos) - 1);
+            --FHistoryPos;
+        }
+        if (FHistoryPos == 0 || FHistoryPos >= FHistory.size()) return;
+        const Shown previous = FHistory[FHistoryPos - 1];
+        FDisplay->StopTransition();
+        StartLookAhead(previous.entry, previous.sequenceIndex, int(FHistoryPos - 1));
+    } catch (...) {
+        return; // the show stays where it is
+    }
+    // A tick still waiting for its picture takes this one instead.
+    if (FTickWaiting)
+        ContinueTick();
+    else
+        PictureTimerTick();
+}
+
+void TRunOrvelscreen::TogglePause() {
+    if (FStopped) return;
+    FPaused = !FPaused;
+    FPictureTimer.SetEnabled(FTimerWanted && !FPaused);
 }
 
 void TRunOrvelscreen::ChooseNextPicture() {

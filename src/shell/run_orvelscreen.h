@@ -19,13 +19,19 @@
 // passed over within the same tick, trying the following entries, at most
 // once round the list.
 //
+// Steering by hand: the driver keeps the last pictures it showed, so that
+// the show can step back through them and forward again before it chooses
+// new ones; a pause holds the picture timer off.
+//
 // Threads: everything but the decoding runs on the main thread. Failures
 // while creating, choosing, loading or starting are swallowed; the driver
 // never shows a message.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/paths.h"
@@ -69,6 +75,17 @@ class TRunOrvelscreen {
     void BeginTransition();
     void ComposeCaption();
 
+    // Steering the show by hand. ShowNext brings the next picture at once,
+    // cutting a running transition short; ShowPrevious brings the picture
+    // shown before the one on screen, and does nothing at the start of what
+    // the driver remembers. TogglePause holds the picture timer off or lets
+    // it run again (a running transition still finishes); stepping works
+    // while paused and leaves the pause as it is.
+    void ShowNext();
+    void ShowPrevious();
+    void TogglePause();
+    bool Paused() const { return FPaused; }
+
     // True from a tick until its picture has been prepared and the transition
     // started; the event loop serves everything else meanwhile.
     bool WaitingForPicture() const { return FTickWaiting; }
@@ -81,15 +98,25 @@ class TRunOrvelscreen {
 
   private:
     struct LookAhead;
+    struct Shown {
+        std::string entry;
+        int sequenceIndex;
+    };
     // Chooses the entry after FCurrentFile by the rules of ChooseNextPicture
     // without committing it; returns its index and the sequence position.
     int PickEntry(int& sequenceIndex);
     // Chooses the next entry and starts preparing it.
-    void StartLookAhead(std::string entry, int sequenceIndex);
+    // `historyPos`: where the entry stands in the history when the show
+    // steps through it, else -1.
+    void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1);
     void LookAheadNext();
     // The rest of a tick once its picture is prepared; returns early while
     // the worker is still busy.
     void ContinueTick();
+    // The timer as the cycle wants it; a pause holds it off until resumed.
+    void ArmTimer(bool on);
+    // Notes the picture just put on screen in the history.
+    void Remember(int historyPos);
 
     const TSaverSetting& settings_;
     EventLoop& loop_;
@@ -101,7 +128,13 @@ class TRunOrvelscreen {
     std::shared_ptr<LookAhead> FNext; // the next tick's picture, chosen and being prepared
     bool FTickWaiting = false;
     bool FStopped = false;
-    int FTriesLeft = 0; // entries a waiting tick may still try
+    int FTriesLeft = 0;          // entries a waiting tick may still try
+    std::deque<Shown> FHistory;  // pictures shown, oldest first
+    std::size_t FHistoryPos = 0; // the one on screen, when FHistory holds any
+    bool FPaused = false;
+    bool FTimerWanted = false; // what the cycle last asked of the timer
+    // Preparations the show stepped away from, kept until their workers end.
+    std::vector<std::shared_ptr<LookAhead>> FDropped;
 };
 
 } // namespace orvel

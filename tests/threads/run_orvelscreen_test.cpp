@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <bitset>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <set>
@@ -471,6 +472,81 @@ TEST_F(Slideshow, TickWaitsForItsPictureWhileTheLoopServesInput) {
     RunUntil([&] { return !driver->WaitingForPicture(); });
     EXPECT_TRUE(driver->Display()->Picture().hasGraphic());
     EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+}
+
+// Steering by hand: back through the pictures shown (passing over one gone
+// since), nothing past the first, forward through the same ones again, then
+// on to new ones as in-order play would have chosen them.
+TEST_F(Slideshow, StepsBackThroughWhatItShowedAndForwardAgain) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst", "d.tst", "e.tst"});
+    const TextList& p = settings.Pictures;
+    settings.RandomImage = false;
+    settings.ImageInterval = 3600; // the test steps
+    Start().PictureTimer().SetEnabled(false);
+    TOrvelscreen& d = *driver->Display();
+    auto settle = [&] {
+        RunUntil([&] { return !driver->WaitingForPicture() && !d.Busy(); });
+        return driver->CurrentFile();
+    };
+    for (int i = 0; i < 4; ++i) {
+        Tick();
+        settle();
+    }
+    ASSERT_EQ(driver->CurrentFile(), p[3]);
+    std::filesystem::remove(p[1]);
+
+    const struct {
+        void (TRunOrvelscreen::*step)();
+        std::string shown;
+    } steps[] = {
+        {&TRunOrvelscreen::ShowPrevious, p[2]}, {&TRunOrvelscreen::ShowPrevious, p[0]}, // b is gone
+        {&TRunOrvelscreen::ShowPrevious, p[0]}, // nothing before the first
+        {&TRunOrvelscreen::ShowNext, p[2]},     {&TRunOrvelscreen::ShowNext, p[3]},
+        {&TRunOrvelscreen::ShowNext, p[4]}, // a new one
+        {&TRunOrvelscreen::ShowNext, p[0]}, // round to the list's start
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        (driver.get()->*steps[i].step)();
+        EXPECT_EQ(settle(), steps[i].shown) << "step " << i;
+    }
+    EXPECT_EQ(driver->SequenceIndex(), 0);
+    EXPECT_TRUE(driver->PictureTimer().Enabled()) << "the show goes on";
+}
+
+TEST_F(Slideshow, NextCutsARunningTransitionShortAndPauseHoldsTheTimer) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst"});
+    settings.RandomImage = false;
+    settings.ImageInterval = 3600;
+    Start().PictureTimer().SetEnabled(false);
+    TOrvelscreen& d = *driver->Display();
+    d.SetManual(true); // holds each transition open
+    Tick();
+    ASSERT_TRUE(d.Busy());
+    driver->ShowNext();
+    RunUntil([&] { return !driver->WaitingForPicture(); });
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[1]) << "the next one, none skipped";
+    EXPECT_TRUE(d.Busy());
+
+    // Paused during a transition: it finishes, and the timer waits for the resume.
+    driver->TogglePause();
+    EXPECT_TRUE(driver->Paused());
+    d.SetManual(false);
+    RunUntil([&] { return !d.Busy(); });
+    EXPECT_FALSE(driver->PictureTimer().Enabled());
+    driver->ShowNext(); // stepping works while paused, and keeps the pause
+    RunUntil([&] { return !driver->WaitingForPicture() && !d.Busy(); });
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[2]);
+    EXPECT_FALSE(driver->PictureTimer().Enabled());
+    driver->TogglePause();
+    EXPECT_FALSE(driver->Paused());
+    EXPECT_TRUE(driver->PictureTimer().Enabled());
+    EXPECT_EQ(driver->PictureTimer().Interval(), 3600u * 1000);
+
+    driver->Stop(); // nothing steers a stopped show
+    driver->TogglePause();
+    driver->ShowNext();
+    driver->ShowPrevious();
+    EXPECT_FALSE(driver->WaitingForPicture() || d.Busy() || driver->PictureTimer().Enabled());
 }
 
 TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {

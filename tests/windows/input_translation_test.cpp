@@ -87,6 +87,25 @@ TEST(InputTranslation, MapsEventsToMessages) {
     }
 }
 
+TEST(InputTranslation, OnlyAHeldKeysRepeatsComeMarkedAsAlreadyDown) {
+    SDL_Event repeat = Key(SDL_KEYDOWN, SDLK_SPACE);
+    repeat.key.repeat = 1;
+    const struct {
+        SDL_Event event;
+        bool wasDown;
+    } cases[] = {
+        {Key(SDL_KEYDOWN, SDLK_SPACE), false},
+        {repeat, true},
+        {Key(SDL_KEYUP, SDLK_SPACE), true},
+    };
+    for (const auto& c : cases) {
+        const auto message = TranslateEvent(c.event);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(message->WParam, VK_SPACE);
+        EXPECT_EQ((message->LParam & kKeyWasDown) != 0, c.wasDown) << message->Msg;
+    }
+}
+
 TEST(InputTranslation, MousePositionsArriveInLParam) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;

@@ -111,5 +111,15 @@ TEST_F(ShowHookTest, ShownPointerOrSwitchedOffConditionsWatchNothing) {
     }
 }
 
+TEST_F(ShowHookTest, ShowControlsLeaveKeysThatEndTheShowAsTheyAre) {
+    TSaverSetting settings; // KeyboardPress on
+    settings.ShowControls = true;
+    TFullscreenForm form(*display, settings);
+    form.Show();
+    for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_SPACE})
+        EXPECT_TRUE(Feed(form, WM_KEYDOWN, key).second) << key;
+    form.FormClose();
+}
+
 } // namespace
 } // namespace orvel::test

@@ -181,6 +181,24 @@ TEST_F(ShowTest, WithEveryExitConditionOffOnlyASignalEndsIt) {
     EXPECT_TRUE(saver.Calls().empty());
 }
 
+TEST_F(ShowTest, ArrowsStepThroughThePicturesWhenKeysDoNotEndTheShow) {
+    SaverFolder saver("KeyboardPress=0\nShowControls=1\nImageInterval=1000");
+    saver.RequirePassword(true); // any attempt to end would be noted
+    SaverProcess show(x, saver, {"/s"});
+    WaitForShow();
+    for (const auto& [key, picture] : {std::pair{"Right", kGreen}, {"Left", kRed}}) {
+        ASSERT_TRUE(x.XDoTool({"key", key}));
+        EXPECT_TRUE(WaitUntil([&] { return Centre() == picture; })) << key;
+    }
+    ASSERT_TRUE(x.XDoTool({"key", "space", "key", "a", "key", "space"}));
+    ASSERT_TRUE(x.XDoTool({"key", "Right"}));
+    EXPECT_TRUE(WaitUntil([&] { return Centre() == kGreen; })) << "after a pause and its resume";
+    EXPECT_TRUE(show.Running());
+    EXPECT_TRUE(saver.Calls().empty()) << "no key tries to end the show";
+    show.Signal(SIGTERM);
+    EXPECT_EQ(show.WaitExit(), 0);
+}
+
 TEST_F(ShowTest, DrawsIntoTheWindowAScreenSaverDaemonLends) {
     const Window lent = x.CreateWindow(x.Root(), 100, 100, 320, 240);
     SaverFolder saver;

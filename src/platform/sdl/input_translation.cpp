@@ -45,6 +45,7 @@ TMessage KeyMessage(const SDL_KeyboardEvent& key) {
     LPARAM flags = 1 | (LPARAM(key.keysym.scancode & 0xFF) << 16);
     if (key.keysym.mod & KMOD_ALT) flags |= LPARAM(1) << 29;
     if (!down) flags |= LPARAM(3) << 30;
+    if (down && key.repeat) flags |= kKeyWasDown; // auto-repeat of a held key
     return {msg, vk, flags};
 }
 

@@ -13,7 +13,8 @@ namespace orvel {
 // The message for `event`, or nothing for events the saver's windows do not
 // see (releases of unknown buttons, text input, device changes ...).
 //  key down/up          WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP
-//                       with Alt held or for F10; wParam the virtual-key code
+//                       with Alt held or for F10; wParam the virtual-key code,
+//                       lParam bit 30 set on a held key's repeats
 //  pointer motion       WM_MOUSEMOVE, lParam the client position
 //  left/right/middle    WM_?BUTTONDOWN / UP, a second click WM_?BUTTONDBLCLK
 //  wheel                WM_MOUSEWHEEL, wParam's high word 120 per notch
