@@ -53,8 +53,9 @@ bool AllPicturesSame(const TextList& pictures) {
 
 TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSetting& settings,
                                  EventLoop& loop)
-    : settings_(settings), loop_(loop), FPictureTimer(loop) {
+    : settings_(settings), loop_(loop), FPictureTimer(loop), FFirstChoice(loop) {
     FPictureTimer.SetEnabled(false);
+    FFirstChoice.SetEnabled(false);
     try {
         FDisplay = std::make_unique<TOrvelscreen>(host);
         FDisplay->SetColor(0);
@@ -76,6 +77,20 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
         FPictureTimer.OnTimer = [this] { PictureTimerTick(); };
         FPictureTimer.SetInterval(kFirstPictureDelayMs);
         ArmTimer(true);
+        // The first tick's picture is chosen on the loop's first turn, after
+        // the host has finished starting (its music draws from the generator
+        // first, as before), and prepared while the tick's delay runs out.
+        FFirstChoice.OnTimer = [this] {
+            FFirstChoice.SetEnabled(false);
+            if (FNext || FStopped || FTickWaiting || !FPictureTimer.Enabled()) return;
+            try {
+                LookAheadNext();
+            } catch (...) {
+                // The tick chooses again.
+            }
+        };
+        FFirstChoice.SetInterval(1);
+        FFirstChoice.SetEnabled(true);
     } catch (...) {
         // The driver stays in whatever state it reached.
     }
@@ -84,6 +99,7 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
 TRunOrvelscreen::~TRunOrvelscreen() {
     FTickWaiting = false;
     FPictureTimer.SetEnabled(false);
+    FFirstChoice.SetEnabled(false);
     if (FDisplay) FDisplay->OnComplete = nullptr;
     FNext.reset(); // waits for a preparation still running
 }
@@ -93,6 +109,7 @@ void TRunOrvelscreen::Stop() {
     FStopped = true;
     if (FDisplay) FDisplay->StopTransition();
     ArmTimer(false);
+    FFirstChoice.SetEnabled(false);
 }
 
 void TRunOrvelscreen::ArmTimer(bool on) {
@@ -135,7 +152,7 @@ void TRunOrvelscreen::PictureTimerTick() {
             BeginTransition();
             return;
         }
-        if (!FNext) LookAheadNext(); // the first tick chooses now
+        if (!FNext) LookAheadNext(); // nothing chosen yet: choose now
         FTriesLeft = int(settings_.Pictures.size());
         FTickWaiting = true;
     } catch (...) {

@@ -122,6 +122,7 @@ class TRunOrvelscreen {
     EventLoop& loop_;
     std::unique_ptr<TOrvelscreen> FDisplay;
     TTimer FPictureTimer;
+    TTimer FFirstChoice; // chooses the first picture as soon as the host has started
     std::string FCurrentFile;
     int FSequenceIndex = -1;
     bool FPreview = false;

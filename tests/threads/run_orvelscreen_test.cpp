@@ -456,6 +456,26 @@ TEST_F(Slideshow, LookAheadShowsWhatLoadingAtTheTickWould) {
     }
 }
 
+TEST_F(Slideshow, FirstPictureIsPreparedWhileTheFirstTickIsDue) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst"});
+    settings.RandomImage = true;
+    SetRandSeed(7);
+    Start();
+    // Chosen and prepared on the loop's first turns, shown only by the tick,
+    // with the draw the tick itself would have made.
+    RunUntil([&] { return driver->NextPictureReady(); });
+    EXPECT_EQ(driver->CurrentFile(), "");
+    Tick();
+    const std::string early = driver->CurrentFile();
+
+    SetRandSeed(7);
+    Start().PictureTimer().SetEnabled(false); // no tick due: nothing chosen early
+    Drain();
+    EXPECT_FALSE(driver->NextPictureReady());
+    Tick();
+    EXPECT_EQ(driver->CurrentFile(), early);
+}
+
 TEST_F(Slideshow, TickWaitsForItsPictureWhileTheLoopServesInput) {
     std::promise<void> open;
     gate = open.get_future().share();
