@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <vector>
 
 #include "settings/setting_table.h"
@@ -88,26 +89,64 @@ static_assert(std::ranges::none_of(kSavedKeys,
                                    [](std::size_t row) { return row == kSettingKeys.size(); }),
               "every written key is a row of the settings table");
 
-} // namespace
+// Whether the file holds the key, its name compared as the reader compares
+// names: without regard to ASCII letter case.
+bool Holds(const IniFile& file, const SettingKey& key) {
+    bool held = false;
+    file.VisitSection(key.Section, [&](const std::string& name) {
+        held = held || std::ranges::equal(name, key.Key, [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    });
+    return held;
+}
 
-std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file) {
+// The sixty keys, then the keys of our own that `changed` names or the file
+// holds; none of those without `changed`.
+std::optional<std::string> Save(const TSaverSetting& setting, IniFile& file,
+                                const OptionRows* changed) {
+    std::vector<const SettingKey*> rows;
+    rows.reserve(kSavedKeys.size() + kOptionKeys.size());
+    for (std::size_t index : kSavedKeys)
+        rows.push_back(&kSettingKeys[index]);
+    if (changed) {
+        const IniFile::Pass once(file);
+        for (std::size_t i = 0; i < kOptionKeys.size(); ++i)
+            if (changed->test(i) || Holds(file, kOptionKeys[i])) rows.push_back(&kOptionKeys[i]);
+    }
+
     // One replacement of the file for all keys, with the result that writing
-    // them one by one would give.
+    // them one by one would give. The edits point into the values.
     std::vector<std::string> values;
-    values.reserve(kSavedKeys.size());
+    values.reserve(rows.size());
     std::vector<IniDocument::Edit> edits;
-    edits.reserve(kSavedKeys.size());
-    for (std::size_t index : kSavedKeys) {
-        const SettingKey& row = kSettingKeys[index];
-        values.push_back(SettingValueText(setting, row));
-        edits.push_back({row.Section, row.Key, values.back()});
+    edits.reserve(rows.size());
+    for (const SettingKey* row : rows) {
+        values.push_back(SettingValueText(setting, *row));
+        edits.push_back({row->Section, row->Key, values.back()});
     }
     if (file.WriteStrings(edits) != edits.size()) return "Unable to write to " + file.FileName();
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file) {
+    return Save(setting, file, nullptr);
+}
+
+std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file,
+                                       const OptionRows& changed) {
+    return Save(setting, file, &changed);
+}
+
 std::optional<std::string> SaveSetting() {
     return SaveSetting(SaverSetting, SettingFile());
+}
+
+std::optional<std::string> SaveSetting(const OptionRows& changed) {
+    return SaveSetting(SaverSetting, SettingFile(), changed);
 }
 
 } // namespace orvel

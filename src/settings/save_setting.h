@@ -5,7 +5,9 @@
 // keys the saver does not know, comments, line ends) stays as it was.
 
 #include "settings/saver_setting.h"
+#include "settings/setting_table.h"
 
+#include <bitset>
 #include <optional>
 #include <string>
 
@@ -18,7 +20,17 @@ namespace orvel {
 // to <settings path>".
 std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file);
 
+// Keys of our own, by their row in kOptionKeys.
+using OptionRows = std::bitset<kOptionKeys.size()>;
+
+// The sixty keys, then each key of our own that the file already holds or
+// that `changed` names, in the same one replacement: a file never gains a key
+// of our own that nobody asked for. Without `changed`, the sixty alone.
+std::optional<std::string> SaveSetting(const TSaverSetting& setting, IniFile& file,
+                                       const OptionRows& changed);
+
 // The same for the process-wide SaverSetting and SettingFile.
 std::optional<std::string> SaveSetting();
+std::optional<std::string> SaveSetting(const OptionRows& changed);
 
 } // namespace orvel

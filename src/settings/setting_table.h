@@ -106,9 +106,9 @@ inline constexpr std::array kSettingKeys{
 };
 
 // Keys of our own, beyond the described ones, read the same way. The
-// inspector shows them under "options"; the settings dialog has no page for
-// them yet, so its OK writes none of them and a key already in the file keeps
-// its text. All are off by default but AutoRotate.
+// inspector shows them under "options"; the settings dialog shows them on its
+// "More" page, and its OK writes one only when the file holds it already or
+// the person changed it there. All are off by default but AutoRotate.
 inline constexpr std::array kOptionKeys{
     ORVEL_KEY("Set", AutoRotate, Boolean),     // turn photos upright by their orientation
     ORVEL_KEY("Set", FolderFormats, Boolean),  // folders give every known picture format

@@ -17,8 +17,13 @@
 #include <FL/Fl_Text_Display.H>
 #undef Button1
 
+#include <FL/Fl_Choice.H>
+#include <FL/fl_draw.H>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/registry.h"
@@ -28,6 +33,7 @@
 #include "settings/dialog/form_label.h"
 #include "settings/dialog/int_spin_edit.h"
 #include "settings/save_setting.h"
+#include "settings/setting_table.h"
 #include "support/file_tree.h"
 #include "support/xvfb_server.h"
 
@@ -58,9 +64,9 @@ class ConfigFormTest : public ::testing::Test {
         Tree.write("Example.002", settings);
         Data = TSaverData();
         LoadSaverData(Data, Tree.path("Example.scr"), Registry());
-        Form =
-            std::make_unique<TDistributeConfigForm>(Data.Setting, Tree.folder("resource"), [this] {
-                return SaveSetting(Data.Setting, *Data.SettingFile);
+        Form = std::make_unique<TDistributeConfigForm>(
+            Data.Setting, Tree.folder("resource"), [this](const OptionRows& changed) {
+                return SaveSetting(Data.Setting, *Data.SettingFile, changed);
             });
         Form->ShowError = [this](const std::string& message) { Errors.push_back(message); };
         Form->OpenLinkText = [this](std::string_view text) { Links.emplace_back(text); };
@@ -255,8 +261,10 @@ TEST_F(ConfigFormTest, CancelAndTheCloseBoxWriteAndStoreNothing) {
         Form->IntervalEdit->Value(99);
         Form->SpeedEdit->Value(1);
         for (FlatCheck* check : {Form->PlayMusicCheck, Form->CaptionCheck, Form->MouseMoveCheck,
-                                 Form->MousePressCheck, Form->KeyboardCheck, Form->ShowCursorCheck})
+                                 Form->MousePressCheck, Form->KeyboardCheck, Form->ShowCursorCheck,
+                                 Form->AutoRotateCheck, Form->ShowControlsCheck})
             Click(check);
+        Form->FillModeCombo->value(2);
         if (closeBox)
             Form->do_callback();
         else
@@ -343,6 +351,109 @@ TEST_F(ConfigFormTest, TextsFitTheirBoxes) {
     for (const FormLabel* label : {Form->AuthorLabel, Form->WebsiteLabel}) {
         EXPECT_GT(label->w(), 0);
         EXPECT_LE(label->x() + label->w(), about->x() + about->w()) << label->Text().size();
+    }
+
+    // The "More" page: each box's text beside its mark, each entry in its
+    // drop-down (past the arrow), everything inside its group.
+    constexpr int kMark = 17, kArrow = 20;
+    for (const SettingKey& key : kOptionKeys) {
+        const Fl_Widget* control = Form->OptionControl(key.Key);
+        const Fl_Group* group = control->parent();
+        EXPECT_LE(control->x() + control->w(), group->x() + group->w()) << key.Key;
+        EXPECT_LE(control->y() + control->h(), group->y() + group->h()) << key.Key;
+        if (const auto* choice = dynamic_cast<const Fl_Choice*>(control)) {
+            fl_font(choice->textfont(), choice->textsize());
+            for (int i = 0; i < choice->size() - 1; ++i)
+                EXPECT_LE(fl_width(choice->menu()[i].label()) + kArrow + 6, choice->w())
+                    << choice->menu()[i].label();
+        } else {
+            fl_font(control->labelfont(), control->labelsize());
+            EXPECT_LE(kMark + fl_width(control->label()), control->w()) << control->label();
+        }
+    }
+    for (const auto& [label, choice] : {std::pair{Form->FolderOrderLabel, Form->FolderOrderCombo},
+                                        {Form->FillModeLabel, Form->FillModeCombo}})
+        EXPECT_LE(label->x() + label->w(), choice->x()) << label->Text();
+}
+
+// The "More" page: a fifth page with a control for every key of our own,
+// showing what the file holds and the defaults where it holds nothing.
+TEST_F(ConfigFormTest, MorePageShowsEveryOptionOfOurOwn) {
+    Open("[Set]\r\nSubfolders=1\r\nFolderOrder=2\r\nFillMode=7\r\nAutoRotate=0\r\n"
+         "ShowControls=1\r\n");
+    ASSERT_EQ(Form->PageControl1->children(), 5);
+    EXPECT_EQ(Form->PageControl1->child(4), Form->MoreSheet);
+    EXPECT_STREQ(Form->MoreSheet->label(), "More");
+    for (const SettingKey& key : kOptionKeys) {
+        const Fl_Widget* control = Form->OptionControl(key.Key);
+        ASSERT_NE(control, nullptr) << key.Key;
+        EXPECT_TRUE(Form->MoreSheet->contains(control)) << key.Key;
+    }
+    EXPECT_TRUE(Form->SubfoldersCheck->value());
+    EXPECT_EQ(Form->FolderOrderCombo->value(), 2);
+    EXPECT_EQ(Form->FillModeCombo->value(), 0) << "a choice out of range reads as the first";
+    EXPECT_FALSE(Form->AutoRotateCheck->value());
+    EXPECT_TRUE(Form->ShowControlsCheck->value());
+    EXPECT_FALSE(Form->PanZoomCheck->value());
+
+    Open("");
+    EXPECT_TRUE(Form->AutoRotateCheck->value()) << "on by default";
+    for (const FlatCheck* off :
+         {Form->FolderFormatsCheck, Form->SubfoldersCheck, Form->ShuffleModeCheck,
+          Form->CaptionOutlineCheck, Form->CaptionTokensCheck, Form->PanZoomCheck,
+          Form->ShowControlsCheck})
+        EXPECT_FALSE(off->value()) << off->label();
+    EXPECT_EQ(Form->FolderOrderCombo->value(), 0);
+    EXPECT_EQ(Form->FillModeCombo->value(), 0);
+}
+
+// OK writes a key of our own only when the file holds it or the person
+// changed it on the page; a change undone is no change.
+TEST_F(ConfigFormTest, OkWritesAnOptionOnlyWhenHeldOrChanged) {
+    struct Case {
+        const char* comment;
+        std::string settings;
+        std::function<void(TDistributeConfigForm&)> change;
+        std::map<std::string_view, std::string> written; // no other key of our own
+    };
+    const Case cases[] = {
+        {"nothing held, nothing changed", kExample, [](TDistributeConfigForm&) {}, {}},
+        {"held keys are written as shown",
+         std::string(kExample) + "[Set]\r\nPanZoom=1\r\nFillMode=7\r\n",
+         [](TDistributeConfigForm&) {},
+         {{"PanZoom", "1"}, {"FillMode", "0"}}},
+        {"changed keys are added",
+         kExample,
+         [](TDistributeConfigForm& f) {
+             Click(f.ShowControlsCheck);
+             f.FolderOrderCombo->value(1);
+             Click(f.AutoRotateCheck); // changed and changed back
+             Click(f.AutoRotateCheck);
+         },
+         {{"ShowControls", "1"}, {"FolderOrder", "1"}}},
+        {"a default turned off is written",
+         kExample,
+         [](TDistributeConfigForm& f) { Click(f.AutoRotateCheck); },
+         {{"AutoRotate", "0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        Open(c.settings);
+        c.change(*Form);
+        Form->_BtnOKClick();
+        ASSERT_FALSE(Form->visible());
+        const std::string written = Settings();
+        EXPECT_NE(written.find("ScrName=Example Saver\r\n"), std::string::npos);
+        for (const SettingKey& key : kOptionKeys) {
+            const auto expected = c.written.find(key.Key);
+            const std::string line = "\n" + std::string(key.Key) + "=";
+            if (expected == c.written.end())
+                EXPECT_EQ(written.find(line), std::string::npos) << key.Key << "\n" << written;
+            else
+                EXPECT_NE(written.find(line + expected->second + "\r\n"), std::string::npos)
+                    << key.Key << "\n"
+                    << written;
+        }
     }
 }
 

@@ -218,6 +218,8 @@ constexpr int kShuffleRadio[] = {320, 185};
 constexpr int kIntervalEdit[] = {165, 157};
 constexpr int kOkButton[] = {280, 284};
 constexpr int kCancelButton[] = {360, 284};
+constexpr int kMoreTab[] = {253, 73};
+constexpr int kShowControlsCheck[] = {228, 240};
 
 bool AlertShown(const Screenshot& shot) {
     return shot.RedPixels(kAlert[0], kAlert[1], kAlert[2], kAlert[3]) > 30;
@@ -277,6 +279,23 @@ TEST_F(DialogWindowTest, EnterIsOkAndWritesWhatTheControlsShow) {
     std::string after = Settings();
     for (const char* line : {"StetchImage=1", "RandomImage=1", "ImageInterval=45", "EffectSpeed=2"})
         EXPECT_NE(after.find(std::string(line) + "\r\n"), std::string::npos) << line;
+}
+
+// On the "More" page, the box the person ticks is the one key of our own
+// that OK adds to the file.
+TEST_F(DialogWindowTest, MorePageAddsOnlyTheOptionTicked) {
+    OpenDialog();
+    Click(kMoreTab[0], kMoreTab[1]);
+    Click(kShowControlsCheck[0], kShowControlsCheck[1]);
+    Click(kOkButton[0], kOkButton[1]);
+    EXPECT_EQ(WaitForExit(), 0);
+
+    std::string after = Settings();
+    EXPECT_EQ(LineOf(after, "ShowControls"), "ShowControls=1");
+    for (const char* key :
+         {"AutoRotate", "FolderFormats", "Subfolders", "FolderOrder", "ShuffleMode",
+          "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom"})
+        EXPECT_EQ(LineOf(after, key), "") << key;
 }
 
 TEST_F(DialogWindowTest, CloseBoxWritesNothing) {

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_ask.H>
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/file_reading.h"
 #include "platform/paths.h"
@@ -28,6 +31,7 @@
 #include "settings/dialog/link_opener.h"
 #include "settings/dialog/window_frame.h"
 #include "settings/save_setting.h"
+#include "settings/setting_table.h"
 
 namespace orvel {
 namespace {
@@ -72,6 +76,47 @@ void KeepInside(FormLabel& label, const Fl_Widget& group) {
 FlatCheck* Check(Origin o, int left, int top, int width, int height, const char* text,
                  uchar kind = FL_TOGGLE_BUTTON) {
     return new FlatCheck(o.X + left, o.Y + top, width, height, text, kind);
+}
+
+// A drop-down of fixed entries, flat like the colour box.
+Fl_Choice* Choice(Origin o, int left, int top, int width,
+                  std::initializer_list<const char*> entries) {
+    auto* choice = new Fl_Choice(o.X + left, o.Y + top, width, 22);
+    choice->box(FL_BORDER_BOX);
+    choice->down_box(FL_BORDER_BOX);
+    choice->color(FL_WHITE);
+    choice->textfont(kFormFont);
+    choice->textsize(kFormFontSize);
+    for (const char* entry : entries)
+        choice->add(entry);
+    choice->value(0);
+    return choice;
+}
+
+// A key of our own as its control shows it: a Boolean as 0 or 1, a choice
+// as its number.
+int OptionValue(const TSaverSetting& setting, const SettingKey& key) {
+    return std::visit(
+        [&](auto member) -> int {
+            using Value = std::remove_cvref_t<decltype(setting.*member)>;
+            if constexpr (std::is_same_v<Value, bool> || std::is_same_v<Value, std::uint8_t>)
+                return setting.*member;
+            else
+                return 0; // no key of our own is a number or a text
+        },
+        key.Field);
+}
+
+void SetOptionValue(TSaverSetting& setting, const SettingKey& key, int value) {
+    std::visit(
+        [&](auto member) {
+            using Value = std::remove_cvref_t<decltype(setting.*member)>;
+            if constexpr (std::is_same_v<Value, bool>)
+                setting.*member = value != 0;
+            else if constexpr (std::is_same_v<Value, std::uint8_t>)
+                setting.*member = static_cast<std::uint8_t>(value);
+        },
+        key.Field);
 }
 
 Fl_Button* Button(int left, int top, const char* text) {
@@ -127,9 +172,9 @@ TDistributeConfigForm::TDistributeConfigForm(TSaverSetting& setting, std::string
 
     PageControl1 = new Fl_Tabs(8, 62, 397, 201);
     PageControl1->labelfont(kFormFont);
-    const char* pageNames[] = {"Options", "Exit Conditions", "Readme", "About"};
-    Fl_Group** pages[] = {&TabSheet1, &TabSheet4, &TabSheet2, &TabSheet3};
-    for (int i = 0; i < 4; ++i) {
+    const char* pageNames[] = {"Options", "Exit Conditions", "Readme", "About", "More"};
+    Fl_Group** pages[] = {&TabSheet1, &TabSheet4, &TabSheet2, &TabSheet3, &MoreSheet};
+    for (int i = 0; i < 5; ++i) {
         auto* page = new Fl_Group(8, 62 + kTabHeight, 397, 201 - kTabHeight, pageNames[i]);
         page->box(FL_THIN_UP_BOX);
         page->labelfont(kFormFont);
@@ -145,8 +190,11 @@ TDistributeConfigForm::TDistributeConfigForm(TSaverSetting& setting, std::string
         case 2:
             BuildReadmePage();
             break;
-        default:
+        case 3:
             BuildAboutPage();
+            break;
+        default:
+            BuildMorePage();
             break;
         }
         page->end();
@@ -171,7 +219,8 @@ TDistributeConfigForm::TDistributeConfigForm(TSaverSetting& setting, std::string
 }
 
 TDistributeConfigForm::TDistributeConfigForm()
-    : TDistributeConfigForm(SaverSetting, ResourceFolder(), [] { return SaveSetting(); }) {}
+    : TDistributeConfigForm(SaverSetting, ResourceFolder(),
+                            [](const OptionRows& changed) { return SaveSetting(changed); }) {}
 
 TDistributeConfigForm::~TDistributeConfigForm() {
     if (Memo1) Memo1->buffer(nullptr);
@@ -290,6 +339,61 @@ void TDistributeConfigForm::BuildAboutPage() {
     PlaceBuilderLine();
 }
 
+void TDistributeConfigForm::BuildMorePage() {
+    Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
+
+    FoldersGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 8, 183, 96, "Folders");
+    Origin box = Inside(FoldersGroup);
+    FolderFormatsCheck = Check(box, 8, 20, 168, 17, "Every picture format");
+    SubfoldersCheck = Check(box, 8, 42, 168, 17, "Include sub-folders");
+    FolderOrderLabel = Label(box, 8, 70, "Order:");
+    FolderOrderCombo = Choice(box, 52, 66, 123, {"As listed", "By name", "By date taken"});
+    FoldersGroup->end();
+
+    PicturesGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 8, 177, 96, "Pictures");
+    box = Inside(PicturesGroup);
+    AutoRotateCheck = Check(box, 8, 20, 162, 17, "Turn photos upright");
+    ShuffleModeCheck = Check(box, 8, 42, 162, 17, "Each one before repeats");
+    FillModeLabel = Label(box, 8, 70, "Fill:");
+    FillModeCombo = Choice(box, 46, 66, 123, {"Fit", "Crop to fill", "Blurred bars"});
+    PicturesGroup->end();
+
+    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 110, 183, 56, "Caption");
+    box = Inside(CaptionGroup);
+    CaptionOutlineCheck = Check(box, 8, 16, 168, 17, "Outline and shadow");
+    CaptionTokensCheck = Check(box, 8, 35, 168, 17, "Tokens such as %name%");
+    CaptionGroup->end();
+
+    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 110, 177, 56, "During the show");
+    box = Inside(ShowGroup);
+    PanZoomCheck = Check(box, 8, 16, 162, 17, "Slow pan and zoom");
+    ShowControlsCheck = Check(box, 8, 35, 162, 17, "Arrows and space steer");
+    ShowGroup->end();
+
+    Bind("FolderFormats", FolderFormatsCheck);
+    Bind("Subfolders", SubfoldersCheck);
+    Bind("FolderOrder", FolderOrderCombo);
+    Bind("AutoRotate", AutoRotateCheck);
+    Bind("ShuffleMode", ShuffleModeCheck);
+    Bind("FillMode", FillModeCombo);
+    Bind("CaptionOutline", CaptionOutlineCheck);
+    Bind("CaptionTokens", CaptionTokensCheck);
+    Bind("PanZoom", PanZoomCheck);
+    Bind("ShowControls", ShowControlsCheck);
+}
+
+void TDistributeConfigForm::Bind(std::string_view key, OptionWidget control) {
+    for (std::size_t row = 0; row < kOptionKeys.size(); ++row)
+        if (kOptionKeys[row].Key == key) FOptions.push_back({row, control});
+}
+
+Fl_Widget* TDistributeConfigForm::OptionControl(std::string_view key) const {
+    for (const OptionBinding& option : FOptions)
+        if (kOptionKeys[option.Row].Key == key)
+            return std::visit([](auto* control) -> Fl_Widget* { return control; }, option.Control);
+    return nullptr;
+}
+
 // The link sits over the blank stretch of the builder's line. The line is
 // measured in the face actually served, which may be wider than the design's:
 // the link follows the line's opening text, and a line that would run past
@@ -372,6 +476,16 @@ void TDistributeConfigForm::FormShow() {
         _Textkindro->show();
     }
     TitlePanel->Caption(s.ScrName);
+
+    for (OptionBinding& option : FOptions) {
+        const int value = OptionValue(s, kOptionKeys[option.Row]);
+        option.Shown = std::visit(
+            [&](auto* control) -> int {
+                control->value(value);
+                return control->value();
+            },
+            option.Control);
+    }
 }
 
 void TDistributeConfigForm::ShowCursorCheckClick() {
@@ -398,7 +512,14 @@ void TDistributeConfigForm::_BtnOKClick() {
     s.EffectSpeed = SpeedEdit->Value();
     s.PlayMusic = PlayMusicCheck->value();
     s.ForceHide = !CaptionCheck->value();
-    if (std::optional<std::string> error = FSave()) {
+    OptionRows changed;
+    for (const OptionBinding& option : FOptions) {
+        const int value =
+            std::visit([](auto* control) -> int { return control->value(); }, option.Control);
+        SetOptionValue(s, kOptionKeys[option.Row], value);
+        if (value != option.Shown) changed.set(option.Row);
+    }
+    if (std::optional<std::string> error = FSave(changed)) {
         ShowError(*error);
         return;
     }

@@ -6,10 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "settings/save_setting.h"
 #include "settings/saver_setting.h"
 
 class Fl_Button;
+class Fl_Choice;
 class Fl_Group;
 class Fl_Tabs;
 class Fl_Text_Buffer;
@@ -26,12 +30,14 @@ class BevelPanel;
 
 // The settings dialog: the options a user may change without the authoring
 // tool (picture size and order, background, interval, speed, music, caption,
-// exit conditions), the read-me text and the About page. Values pass from the
-// settings record into the controls when it is shown and back only on OK.
+// exit conditions), the read-me text and the About page, and a page "More"
+// with the options of our own. Values pass from the settings record into the
+// controls when it is shown and back only on OK.
 class TDistributeConfigForm : public Fl_Double_Window {
   public:
-    // Writes the record to the settings file; the error text when it failed.
-    using SaveFunction = std::function<std::optional<std::string>()>;
+    // Writes the record to the settings file, with the options of our own the
+    // person changed on the "More" page; the error text when it failed.
+    using SaveFunction = std::function<std::optional<std::string>(const OptionRows& changed)>;
 
     // Works on `setting`; reads "readme.txt" from `resourceFolder`.
     TDistributeConfigForm(TSaverSetting& setting, std::string resourceFolder, SaveFunction save);
@@ -93,11 +99,44 @@ class TDistributeConfigForm : public Fl_Double_Window {
     FormLabel* _Textkindro = nullptr;
     FormLabel* _TextWebsite = nullptr;
 
+    // The "More" page: one control for each key of our own.
+    Fl_Group* MoreSheet = nullptr;
+    FlatGroupBox* FoldersGroup = nullptr;
+    FlatCheck* FolderFormatsCheck = nullptr;
+    FlatCheck* SubfoldersCheck = nullptr;
+    FormLabel* FolderOrderLabel = nullptr;
+    Fl_Choice* FolderOrderCombo = nullptr;
+    FlatGroupBox* PicturesGroup = nullptr;
+    FlatCheck* AutoRotateCheck = nullptr;
+    FlatCheck* ShuffleModeCheck = nullptr;
+    FormLabel* FillModeLabel = nullptr;
+    Fl_Choice* FillModeCombo = nullptr;
+    FlatGroupBox* CaptionGroup = nullptr;
+    FlatCheck* CaptionOutlineCheck = nullptr;
+    FlatCheck* CaptionTokensCheck = nullptr;
+    FlatGroupBox* ShowGroup = nullptr;
+    FlatCheck* PanZoomCheck = nullptr;
+    FlatCheck* ShowControlsCheck = nullptr;
+
+    // The control of a key of our own (exact spelling), or nullptr.
+    Fl_Widget* OptionControl(std::string_view key) const;
+
   private:
+    using OptionWidget = std::variant<FlatCheck*, Fl_Choice*>;
+    // A control of the "More" page, its key's row in kOptionKeys, and the
+    // value FormShow put into it.
+    struct OptionBinding {
+        std::size_t Row;
+        OptionWidget Control;
+        int Shown = 0;
+    };
+
     void BuildOptionsPage();
     void BuildExitConditionsPage();
     void BuildReadmePage();
     void BuildAboutPage();
+    void BuildMorePage();
+    void Bind(std::string_view key, OptionWidget control);
     void PlaceBuilderLine();
     void FixFrame();
 
@@ -105,6 +144,7 @@ class TDistributeConfigForm : public Fl_Double_Window {
     std::string FResourceFolder;
     SaveFunction FSave;
     Fl_Text_Buffer* FReadme = nullptr;
+    std::vector<OptionBinding> FOptions;
 };
 
 // Runs the dialog as the application's only window until it closes.
