@@ -11,7 +11,7 @@ packages=(
   # picture decoding
   libjpeg62-turbo-dev libgif-dev libsdl2-image-dev libexif-dev libheif-dev libavif-dev
   # windows, input, sound, caption text
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev libxrandr-dev
   fonts-dejavu-core fonts-liberation
   # captions in Chinese and Japanese script: the face the others fall back to
   fonts-wqy-zenhei
@@ -27,6 +27,8 @@ packages=(
   nlohmann-json3-dev
   # window tests under a headless X server
   xvfb xdotool x11-utils imagemagick
+  # window tests on several monitors and a screen that changes size
+  tigervnc-standalone-server x11-xserver-utils
   # the screen-saver daemon and its settings panel that start the saver
   xscreensaver
 )

@@ -27,29 +27,49 @@ void SetSaverRunning(bool stopping, bool touchCursor) {
 TFullscreenForm::TFullscreenForm(SdlDisplay& display, const TSaverSetting& settings,
                                  HWND lentWindow, EventLoop& loop)
     : FDisplayServer(display), FSettings(settings), FLoop(loop), FLent(lentWindow != 0),
-      FWindow(FLent ? NativeWindow::Adopt(lentWindow) : NativeWindow::CreateFullScreen(kCaption)),
       MouseTimer(loop), FSizeWatch(loop) {
-    if (!FWindow) return;
+    if (FLent) {
+        AddScreen(NativeWindow::Adopt(lentWindow));
+    } else {
+        const std::size_t monitors = NativeWindow::Monitors().size();
+        for (std::size_t i = 0; i < monitors; ++i)
+            AddScreen(NativeWindow::CreateFullScreen(kCaption, i));
+    }
+    if (!Created()) return;
     SetCursorOwnedElsewhere(FLent);
-    FHost = std::make_unique<ScreenHost>(*FWindow, FLoop, 0); // black, as the form is
-    FWindow->OnMessage = [this](const TMessage& m) { WindowMessage(m); };
-    FDisplayServer.Attach(FWindow.get());
     MouseTimer.SetInterval(kMousePeriodMs);
     MouseTimer.OnTimer = [this] { MouseTimerTimer(); };
     MouseTimer.SetEnabled(true);
     FSizeWatch.SetInterval(kSizeWatchMs);
-    FSizeWatch.OnTimer = [this] { FWindow->FollowHostSize(); };
+    FSizeWatch.OnTimer = [this] {
+        for (const auto& screen : FScreens)
+            screen->Window->FollowHostSize();
+    };
     FSizeWatch.SetEnabled(true);
     FHookId = FLoop.AddMessageHook(
         [this](const TMessage& m, bool& handled) { ApplicationEvents1Message(m, handled); });
     FormCreate();
 }
 
+void TFullscreenForm::AddScreen(std::unique_ptr<NativeWindow> window) {
+    if (!window) return;
+    auto screen = std::make_unique<Screen>();
+    screen->Window = std::move(window);
+    screen->Host = std::make_unique<ScreenHost>(*screen->Window, FLoop, 0); // black, as the form is
+    screen->Window->OnMessage = [this, s = screen.get()](const TMessage& m) {
+        WindowMessage(*s, m);
+    };
+    // The first window attached is the main one, which a quit request closes.
+    FDisplayServer.Attach(screen->Window.get());
+    FScreens.push_back(std::move(screen));
+}
+
 TFullscreenForm::~TFullscreenForm() {
-    if (!FWindow) return;
+    if (!Created()) return;
     FLoop.RemoveMessageHook(FHookId);
-    FDisplayServer.Detach(FWindow.get());
-    FRunner.reset(); // the component goes before its host
+    for (const auto& screen : FScreens)
+        FDisplayServer.Detach(screen->Window.get());
+    FScreens.clear();
 }
 
 void TFullscreenForm::FormCreate() {
@@ -58,9 +78,10 @@ void TFullscreenForm::FormCreate() {
 }
 
 void TFullscreenForm::Show() {
-    if (!FWindow || FShown) return;
+    if (!Created() || FShown) return;
     FShown = true;
-    FWindow->Show(); // a lent window is on screen already
+    for (auto it = FScreens.rbegin(); it != FScreens.rend(); ++it)
+        (*it)->Window->Show(); // a lent window is on screen already
     FormShow();
 }
 
@@ -69,13 +90,18 @@ void TFullscreenForm::FormShow() {
     // A lent window's owner is the saver as far as the desktop knows, and it
     // owns the pointer too.
     if (!FLent) SetSaverRunning(false, !FSettings.ShowCursor);
-    if (FRunner) {
-        if (TOrvelscreen* screen = FRunner->Display()) screen->StartTransition();
-    } else {
-        FRunner = std::make_unique<TRunOrvelscreen>(FHost.get(), false, FSettings, FLoop);
+    for (std::size_t i = 0; i < FScreens.size(); ++i) {
+        Screen& s = *FScreens[i];
+        if (s.Runner) {
+            if (TOrvelscreen* screen = s.Runner->Display()) screen->StartTransition();
+        } else {
+            s.Runner = std::make_unique<TRunOrvelscreen>(s.Host.get(), false, FSettings, FLoop);
+            s.Runner->StartAtEntry(int(i));
+        }
     }
     if (StartBackgroundMusic) StartBackgroundMusic();
-    if (TOrvelscreen* screen = FRunner->Display()) screen->Refresh();
+    for (const auto& s : FScreens)
+        if (TOrvelscreen* screen = s->Runner->Display()) screen->Refresh();
 }
 
 void TFullscreenForm::Close() {
@@ -88,11 +114,13 @@ void TFullscreenForm::Close() {
 void TFullscreenForm::FormClose() {
     if (ClearMusic) ClearMusic();
     if (StopMusic) StopMusic();
-    if (FRunner) FRunner->Stop();
+    for (const auto& s : FScreens)
+        if (s->Runner) s->Runner->Stop();
     // The pointer is shown once even if it was never hidden, as the show's
     // counterpart on other desktops does.
     if (!FLent) SetSaverRunning(true, true);
-    FWindow->Hide();
+    for (const auto& s : FScreens)
+        s->Window->Hide();
 }
 
 void TFullscreenForm::MouseTimerTimer() {
@@ -134,45 +162,50 @@ void TFullscreenForm::ApplicationEvents1Message(const TMessage& message, bool& h
 }
 
 void TFullscreenForm::SteerShow(const TMessage& key) {
-    if (!FRunner) return;
-    switch (key.WParam) {
-    case VK_RIGHT:
-        FRunner->ShowNext();
-        break;
-    case VK_LEFT:
-        FRunner->ShowPrevious();
-        break;
-    case VK_SPACE:
-        // A held space repeats its key-down; only the press itself counts.
-        if (!(key.LParam & kKeyWasDown)) FRunner->TogglePause();
-        break;
-    default:
-        break;
+    // Every monitor's slideshow steps and pauses together.
+    for (const auto& screen : FScreens) {
+        TRunOrvelscreen* runner = screen->Runner.get();
+        if (!runner) continue;
+        switch (key.WParam) {
+        case VK_RIGHT:
+            runner->ShowNext();
+            break;
+        case VK_LEFT:
+            runner->ShowPrevious();
+            break;
+        case VK_SPACE:
+            // A held space repeats its key-down; only the press itself counts.
+            if (!(key.LParam & kKeyWasDown)) runner->TogglePause();
+            break;
+        default:
+            break;
+        }
     }
 }
 
 void TFullscreenForm::TryEndShow() {
-    if (VerifySaverPassword(FWindow->Handle(), true)) Close();
+    if (VerifySaverPassword(FScreens.front()->Window->Handle(), true)) Close();
     FMouseMoveAllowance = kMouseMovesPerPeriod;
 }
 
-void TFullscreenForm::WindowMessage(const TMessage& message) {
+void TFullscreenForm::WindowMessage(Screen& screen, const TMessage& message) {
+    ScreenHost& host = *screen.Host;
     switch (message.Msg) {
     case WM_CLOSE:
         Close();
         break;
     case WM_PAINT:
     case WM_SIZE:
-        FHost->HandleWindowMessage(message);
+        host.HandleWindowMessage(message);
         break;
     case WM_MOUSEMOVE:
-        FHost->MouseMove(PointX(message.LParam), PointY(message.LParam));
+        host.MouseMove(PointX(message.LParam), PointY(message.LParam));
         break;
     case WM_LBUTTONDOWN:
-        FHost->MouseDown(TMouseButton::mbLeft, PointX(message.LParam), PointY(message.LParam));
+        host.MouseDown(TMouseButton::mbLeft, PointX(message.LParam), PointY(message.LParam));
         break;
     case WM_LBUTTONUP:
-        FHost->MouseUp(TMouseButton::mbLeft, PointX(message.LParam), PointY(message.LParam));
+        host.MouseUp(TMouseButton::mbLeft, PointX(message.LParam), PointY(message.LParam));
         break;
     default:
         break;

@@ -5,10 +5,17 @@
 // loop's message hook and ends the show on the input the settings name, once
 // the screen-saver password (where one is in force) has been given.
 //
+// With several monitors the form has one window and slideshow driver per
+// monitor, each starting at another picture of the same list; the first
+// window is the main one (the password dialog's owner). Input in any of them
+// goes through the one hook, so the show ends once for all of them, and the
+// music plays once.
+//
 // Threads: main thread only (handlers are called by the loop).
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/sdl/native_window.h"
@@ -37,9 +44,9 @@ class TFullscreenForm {
     TFullscreenForm(const TFullscreenForm&) = delete;
     TFullscreenForm& operator=(const TFullscreenForm&) = delete;
 
-    bool Created() const { return FWindow != nullptr; }
-    bool Visible() const { return FWindow && FWindow->Visible(); }
-    // Maps the window, then FormShow.
+    bool Created() const { return !FScreens.empty(); }
+    bool Visible() const { return Created() && FScreens.front()->Window->Visible(); }
+    // Maps the windows, the main one last (it takes the focus), then FormShow.
     void Show();
     // FormClose, then the application's loop ends.
     void Close();
@@ -59,27 +66,35 @@ class TFullscreenForm {
     void SteerShow(const TMessage& key);
 
     int MouseMoveAllowance() const { return FMouseMoveAllowance; }
-    TRunOrvelscreen* Runner() const { return FRunner.get(); }
-    ScreenHost* Host() const { return FHost.get(); }
+    // The main window's driver and host.
+    TRunOrvelscreen* Runner() const { return Created() ? FScreens.front()->Runner.get() : nullptr; }
+    ScreenHost* Host() const { return Created() ? FScreens.front()->Host.get() : nullptr; }
+    std::size_t MonitorCount() const { return FScreens.size(); }
 
   private:
-    void WindowMessage(const TMessage& message);
+    // One monitor's part of the show; members go in reverse order, the
+    // driver before its host and the host before its window.
+    struct Screen {
+        std::unique_ptr<NativeWindow> Window;
+        std::unique_ptr<ScreenHost> Host;
+        std::unique_ptr<TRunOrvelscreen> Runner;
+    };
+    void AddScreen(std::unique_ptr<NativeWindow> window);
+    void WindowMessage(Screen& screen, const TMessage& message);
 
     SdlDisplay& FDisplayServer;
     const TSaverSetting& FSettings;
     EventLoop& FLoop;
     bool FLent;
-    std::unique_ptr<NativeWindow> FWindow;
-    std::unique_ptr<ScreenHost> FHost;
+    std::vector<std::unique_ptr<Screen>> FScreens; // the main one first
     TTimer MouseTimer;
-    // The screen or a lent window may change size under the show; nothing
+    // The monitors or a lent window may change size under the show; nothing
     // tells it, so it looks now and then.
     TTimer FSizeWatch;
     int FHookId = 0;
     int FMouseMoveAllowance = kMouseMovesPerPeriod;
     bool FShown = false;
     bool FClosed = false;
-    std::unique_ptr<TRunOrvelscreen> FRunner;
 };
 
 // Show mode's main window and loop: opens the display, runs the show until

@@ -117,6 +117,11 @@ void TRunOrvelscreen::ArmTimer(bool on) {
     FPictureTimer.SetEnabled(on && !FPaused);
 }
 
+void TRunOrvelscreen::StartAtEntry(int index) {
+    const int count = static_cast<int>(settings_.Pictures.size());
+    if (count > 0 && index >= 0) FSequenceIndex = index % count - 1;
+}
+
 void TRunOrvelscreen::ApplySettings() {
     TOrvelscreen& d = *FDisplay;
     d.EnlargePicture = settings_.StetchImage;

@@ -68,6 +68,11 @@ class TRunOrvelscreen {
     // picture is dropped, the transition stopped and the timer disabled.
     void Stop();
 
+    // A show in list order begins at entry `index` (counted round the list)
+    // instead of the first, so that several monitors start at different
+    // pictures. Call before the first tick.
+    void StartAtEntry(int index);
+
     void ApplySettings();
     void PictureTimerTick();
     void TransitionComplete();

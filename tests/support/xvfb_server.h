@@ -19,37 +19,64 @@ extern char** environ;
 
 namespace orvel::test {
 
+// Starts the display server `args` (program first) with -displayfd added, its
+// output thrown away; its process id and display name ":N" once it accepts
+// connections, or -1 and an empty name.
+inline pid_t StartDisplayServer(std::vector<std::string> args, std::string& display) {
+    display.clear();
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed != 0) pid = -1;
+    if (pid > 0) {
+        // The server writes its display number once it accepts connections;
+        // the deadline only bounds a server that never starts.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1) break;
+            if (c == '\n') {
+                display = ":" + number;
+                break;
+            }
+            number += c;
+        }
+    }
+    close(fds[0]);
+    return pid;
+}
+
+// Ends a server StartDisplayServer started.
+inline void StopDisplayServer(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
 class XvfbServer {
   public:
     explicit XvfbServer(int width = 1024, int height = 768) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<const char*> argv = {"Xvfb",     "-displayfd",   fd.c_str(),  "-screen",
-                                         "0",        screen.c_str(), "-nolisten", "tcp",
-                                         "-noreset", nullptr};
-        pid_t pid = -1;
-        const int failed =
-            posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv.data()), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (failed == 0) {
-            FPid = pid;
-            const std::string number = ReadDisplayNumber(fds[0]);
-            if (!number.empty()) FDisplay = ":" + number;
-        }
-        close(fds[0]);
+        FPid = StartDisplayServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                                  FDisplay);
     }
-    ~XvfbServer() {
-        if (FPid <= 0) return;
-        kill(FPid, SIGTERM);
-        waitpid(FPid, nullptr, 0);
-    }
+    ~XvfbServer() { StopDisplayServer(FPid); }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
@@ -57,22 +84,6 @@ class XvfbServer {
     const std::string& Display() const { return FDisplay; } // ":N"
 
   private:
-    // The server writes its display number once it accepts connections; the
-    // deadline only bounds a server that never starts.
-    static std::string ReadDisplayNumber(int fd) {
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char c;
-            if (read(fd, &c, 1) != 1) break;
-            if (c == '\n') return number;
-            number += c;
-        }
-        return {};
-    }
-
     pid_t FPid = -1;
     std::string FDisplay;
 };

@@ -33,9 +33,17 @@ pid_t Spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* ac
 
 } // namespace
 
-XDisplay::XDisplay(int width, int height) : FServer(width, height) {
-    if (!FServer.Running()) return;
-    FName = FServer.Display();
+XDisplay::XDisplay(int width, int height) : FServer(std::make_unique<XvfbServer>(width, height)) {
+    if (FServer->Running()) Connect(FServer->Display());
+}
+
+XDisplay::XDisplay(const std::vector<MonitorSize>& monitors, const std::filesystem::path& folder)
+    : FMonitors(std::make_unique<MonitorsServer>(monitors, folder)) {
+    if (FMonitors->Running()) Connect(FMonitors->Display());
+}
+
+void XDisplay::Connect(const std::string& name) {
+    FName = name;
     FConnection = XOpenDisplay(FName.c_str());
     if (FConnection) XSetErrorHandler(IgnoreErrors); // windows of the saver come and go
 }
@@ -45,15 +53,20 @@ XDisplay::~XDisplay() {
 }
 
 Window XDisplay::FindWindow(const std::string& name) const {
+    const std::vector<Window> found = FindWindows(name);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<Window> XDisplay::FindWindows(const std::string& name) const {
+    std::vector<Window> found;
     for (Window w : MappedTopLevels()) {
         char* text = nullptr;
         if (XFetchName(FConnection, w, &text) && text) {
-            const bool match = name == text;
+            if (name == text) found.push_back(w);
             XFree(text);
-            if (match) return w;
         }
     }
-    return 0;
+    return found;
 }
 
 std::vector<Window> XDisplay::Children(Window parent) const {
@@ -114,6 +127,10 @@ Window XDisplay::CreateWindow(Window parent, int x, int y, int width, int height
 bool XDisplay::XDoTool(const std::vector<std::string>& args) const {
     std::vector<std::string> command{"xdotool"};
     command.insert(command.end(), args.begin(), args.end());
+    return Run(command);
+}
+
+bool XDisplay::Run(const std::vector<std::string>& command) const {
     const std::string display = "DISPLAY=" + FName;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)

@@ -5,10 +5,12 @@
 
 #include <X11/Xlib.h>
 
+#include "monitors_server.h"
 #include "support/xvfb_server.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -18,6 +20,8 @@ namespace orvel::test {
 class XDisplay {
   public:
     XDisplay(int width, int height);
+    // A screen of several monitors side by side; `folder` holds the server's socket.
+    XDisplay(const std::vector<MonitorSize>& monitors, const std::filesystem::path& folder);
     ~XDisplay(); // closes the connection, ends the server
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -29,6 +33,8 @@ class XDisplay {
 
     // A mapped top-level window with this WM_NAME, or 0.
     Window FindWindow(const std::string& name) const;
+    // Every mapped top-level window with this WM_NAME.
+    std::vector<Window> FindWindows(const std::string& name) const;
     std::vector<Window> Children(Window parent) const;
     // Mapped top-level windows of other clients (the saver's).
     std::vector<Window> MappedTopLevels() const;
@@ -45,9 +51,14 @@ class XDisplay {
 
     // Runs xdotool with `args` on this display; true on exit 0.
     bool XDoTool(const std::vector<std::string>& args) const;
+    // Runs a client of this display (program first); true on exit 0.
+    bool Run(const std::vector<std::string>& command) const;
 
   private:
-    XvfbServer FServer;
+    void Connect(const std::string& name);
+
+    std::unique_ptr<XvfbServer> FServer;
+    std::unique_ptr<MonitorsServer> FMonitors;
     std::string FName;
     ::Display* FConnection = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +22,39 @@ bool WindowSize(Display* display, Window window, int* width, int* height) {
     *width = attributes.width;
     *height = attributes.height;
     return true;
+}
+
+// The monitors as the display server lays them out now: primary first, then
+// from left to right; monitors showing the same area count once. The root
+// window's area when the server names none. Asked of the server every time:
+// the video library does not learn of monitors changed by others.
+std::vector<TRect> MonitorsOf(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    std::vector<TRect> monitors;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) &&
+        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
+        std::vector<std::pair<bool, TRect>> found;
+        for (int i = 0; i < count; ++i) {
+            const XRRMonitorInfo& m = info[i];
+            const TRect r{m.x, m.y, m.x + m.width, m.y + m.height};
+            if (!r.IsEmpty()) found.emplace_back(m.primary != 0, r);
+        }
+        if (info) XRRFreeMonitors(info);
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first;
+            return std::pair(a.second.Left, a.second.Top) < std::pair(b.second.Left, b.second.Top);
+        });
+        for (const auto& [primary, r] : found)
+            if (std::find(monitors.begin(), monitors.end(), r) == monitors.end())
+                monitors.push_back(r);
+    }
+    XWindowAttributes attributes{};
+    if (monitors.empty() && XGetWindowAttributes(display, root, &attributes))
+        monitors.push_back({0, 0, attributes.width, attributes.height});
+    return monitors;
 }
 
 // Blue-green-red bytes to the 32-bit X8R8G8B8 pixels of the usual X visual.
@@ -72,20 +107,33 @@ NativeWindow::~NativeWindow() {
     if (FConnection) XCloseDisplay(FConnection); // also destroys a child window it created
 }
 
-std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& caption) {
-    // A borderless window of the screen's size, not a full-screen mode of the
+std::vector<TRect> NativeWindow::Monitors() {
+    if (Display* display = XOpenDisplay(nullptr)) {
+        std::vector<TRect> monitors = MonitorsOf(display);
+        XCloseDisplay(display);
+        if (!monitors.empty()) return monitors;
+    }
+    SDL_Rect screen{0, 0, 640, 480};
+    SDL_GetDisplayBounds(0, &screen);
+    return {TRect{screen.x, screen.y, screen.x + screen.w, screen.y + screen.h}};
+}
+
+std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& caption,
+                                                             std::size_t monitor) {
+    // A borderless window of the monitor's size, not a full-screen mode of the
     // video library: that one waits up to 100 ms at the first show for a size
     // change the window manager never confirms, as the size is right already.
     // Show asks the window manager for full screen without waiting.
-    SDL_Rect screen{0, 0, 640, 480};
-    SDL_GetDisplayBounds(0, &screen);
+    const std::vector<TRect> monitors = Monitors();
+    const TRect area = monitors[std::min(monitor, monitors.size() - 1)];
     SDL_Window* window =
-        SDL_CreateWindow(caption.c_str(), screen.x, screen.y, screen.w, screen.h,
+        SDL_CreateWindow(caption.c_str(), area.Left, area.Top, area.Width(), area.Height(),
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window) return nullptr;
     auto result = std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
     result->FCoversScreen = true;
-    result->FScreenSeen = {screen.w, screen.h};
+    result->FMonitor = monitor;
+    result->FMonitorSeen = area;
     return result;
 }
 
@@ -213,22 +261,34 @@ bool NativeWindow::HostAlive() const {
 
 bool NativeWindow::FollowHostSize() {
     int width = 0, height = 0;
-    SDL_Rect screen{};
+    TRect monitor{};
     if (FConnection && FHost != None) {
         if (!WindowSize(FConnection, FHost, &width, &height)) return false;
     } else if (FCoversScreen) {
-        // Only a change of the screen counts: a window manager may keep the
-        // window a little off the screen's size, and that is its business.
-        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(FWindow), &screen) != 0) return false;
-        if (screen.w == FScreenSeen.cx && screen.h == FScreenSeen.cy) return false;
-        FScreenSeen = {screen.w, screen.h};
-        width = screen.w;
-        height = screen.h;
+        // Only a change of the monitor counts: a window manager may keep the
+        // window a little off the monitor's size, and that is its business.
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        const std::vector<TRect> monitors = MonitorsOf(info.info.x11.display);
+        // A monitor that went away leaves its window where it was.
+        if (FMonitor >= monitors.size() || monitors[FMonitor] == FMonitorSeen) return false;
+        monitor = FMonitorSeen = monitors[FMonitor];
+        width = monitor.Width();
+        height = monitor.Height();
     } else {
         return false; // a plain window hears of its size from the window manager
     }
     const TSize now = ClientSize();
-    if (width <= 0 || height <= 0 || (width == now.cx && height == now.cy)) return false;
+    if (width <= 0 || height <= 0) return false;
+    if (FCoversScreen) {
+        // A monitor that moved on the desktop takes its window along.
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(FWindow, &left, &top);
+        if (left != monitor.Left || top != monitor.Top)
+            SDL_SetWindowPosition(FWindow, monitor.Left, monitor.Top);
+    }
+    if (width == now.cx && height == now.cy) return false;
     if (FConnection && FOwnsInput) {
         // Our child of the host: made on our connection, so resized there.
         XResizeWindow(FConnection, Handle(), unsigned(width), unsigned(height));
@@ -239,12 +299,9 @@ bool NativeWindow::FollowHostSize() {
         SDL_SetWindowFullscreen(FWindow, 0);
         SDL_SetWindowSize(FWindow, width, height);
         SDL_SetWindowFullscreen(FWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    } else if (FCoversScreen) {
-        SDL_SetWindowPosition(FWindow, screen.x, screen.y);
-        SDL_SetWindowSize(FWindow, width, height);
     } else {
-        // The library learns the size (the window has it already) and posts
-        // the size change, which makes a new surface.
+        // The library learns the size (a lent or child window has it already)
+        // and posts the size change, which makes a new surface.
         SDL_SetWindowSize(FWindow, width, height);
     }
     return true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/event_loop.h"
@@ -22,8 +23,14 @@ namespace orvel {
 
 class NativeWindow {
   public:
-    // Borderless, topmost, black, covering the whole screen; hidden until Show.
-    static std::unique_ptr<NativeWindow> CreateFullScreen(const std::string& caption);
+    // Borderless, topmost, black, covering monitor `monitor` of Monitors();
+    // hidden until Show.
+    static std::unique_ptr<NativeWindow> CreateFullScreen(const std::string& caption,
+                                                          std::size_t monitor = 0);
+    // The monitors that show the desktop, in desktop coordinates, the primary
+    // one first, then from left to right. A desktop whose monitors are not
+    // known is one monitor of the whole screen.
+    static std::vector<TRect> Monitors();
     // A child of `parent` whose client area covers all of the parent's area;
     // null when the parent does not exist.
     static std::unique_ptr<NativeWindow> CreateChild(HWND parent);
@@ -55,8 +62,8 @@ class NativeWindow {
     bool HostAlive() const;
 
     // Takes the size the window should have now: a child its parent's, an
-    // adopted window its own as its owner left it, the full-screen window the
-    // screen's when the screen changes size. Nothing tells the saver of these changes, so the owner
+    // adopted window its own as its owner left it, a full-screen window its
+    // monitor's when that monitor changes. Nothing tells the saver of these changes, so the owner
     // of the window asks now and then. A change arrives as WM_SIZE; true when there was one.
     bool FollowHostSize();
 
@@ -73,8 +80,9 @@ class NativeWindow {
     XWindowId FHost;        // the parent or adopted window, or 0
     bool FOwnsInput;
     bool FVisible = false;
-    bool FCoversScreen = false; // the show's own window, sized to the screen
-    TSize FScreenSeen{};        // the screen's size when the window last followed it
+    bool FCoversScreen = false; // the show's own window, sized to its monitor
+    std::size_t FMonitor = 0;   // that monitor's place in Monitors()
+    TRect FMonitorSeen{};       // the monitor when the window last followed it
 
     // Asks the window manager, without waiting, to hold the window full-screen.
     void RequestFullScreenState();
