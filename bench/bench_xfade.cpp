@@ -6,7 +6,7 @@
 // - ours: RenderFrame over the transition's frames, this thread's CPU time;
 // - xfade: an ffmpeg run, single-threaded, that cross-fades the two pictures
 //   over the same number of frames, less an identical run without xfade (the
-//   same raw inputs read and discarded), from the child's CPU time.
+//   same inputs, passed through and discarded), from the child's CPU time.
 // The speed-up is xfade's net time per frame over ours, by the medians of the
 // iterations. Target: no pair below 6 at either size. The run ends with every
 // pair's speed-up and their geometric mean per size.
@@ -101,7 +101,6 @@ Stage& StageOf(const FrameSize& size) {
 // it could not run or failed.
 double FfmpegSeconds(const Stage& stage, const FrameSize& size, const std::string& graph) {
     const std::string dims = std::to_string(size.w) + "x" + std::to_string(size.h);
-    const std::string seconds = std::to_string(kFrames / 25.0);
     std::vector<std::string> args = {"ffmpeg",   "-hide_banner",
                                      "-nostdin", "-loglevel",
                                      "error",    "-threads",
@@ -110,8 +109,14 @@ double FfmpegSeconds(const Stage& stage, const FrameSize& size, const std::strin
                                      "1"};
     for (const std::string* input : {&stage.snapshotFile, &stage.pictureFile})
         args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "gbrp", "-s", dims, "-framerate",
-                                 "25", "-stream_loop", "-1", "-t", seconds, "-i", *input});
-    args.insert(args.end(), {"-filter_complex", graph, "-map", "[out]", "-f", "null", "-"});
+                                 "25", "-i", *input});
+    // Each picture is read once and repeated by reference, so the inputs cost
+    // next to nothing and the same in both runs.
+    const std::string frames = std::to_string(kFrames);
+    const std::string repeat = "loop=loop=-1:size=1,trim=end_frame=" + frames;
+    args.insert(args.end(),
+                {"-filter_complex", "[0]" + repeat + "[a];[1]" + repeat + "[b];" + graph, "-map",
+                 "[out]", "-f", "null", "-"});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -158,9 +163,9 @@ std::vector<Result> results;
 void Versus(benchmark::State& state, FrameSize size, Pair pair) {
     if (ScratchFolder().empty()) return state.SkipWithError("no scratch folder");
     Stage& stage = StageOf(size);
-    const std::string fade = "[0][1]xfade=transition=" + std::string(pair.xfade) +
+    const std::string fade = "[a][b]xfade=transition=" + std::string(pair.xfade) +
                              ":duration=" + std::to_string(kFrames / 25.0) + ":offset=0[out]";
-    const std::string without = "[0]null[out];[1]nullsink";
+    const std::string without = "[a]null[out];[b]nullsink";
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         const double frame = OurFrameSeconds(stage, pair.style);
@@ -187,7 +192,7 @@ int main(int argc, char** argv) {
                                      std::to_string(size.h) +
                                      "/style:" + std::to_string(pair.style) + "/" + pair.xfade;
             benchmark::RegisterBenchmark(name.c_str(), Versus, size, pair)
-                ->Iterations(3)
+                ->Iterations(5)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
