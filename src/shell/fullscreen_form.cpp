@@ -99,9 +99,17 @@ void TFullscreenForm::FormShow() {
             s.Runner->StartAtEntry(int(i));
         }
     }
-    if (StartBackgroundMusic) StartBackgroundMusic();
+    if (StartBackgroundMusic && PlaysMusic()) StartBackgroundMusic();
     for (const auto& s : FScreens)
         if (TOrvelscreen* screen = s->Runner->Display()) screen->Refresh();
+}
+
+bool TFullscreenForm::PlaysMusic() const {
+    // A screen-saver daemon runs one saver per monitor, each in a window it
+    // lends; only the one on the first monitor plays the music.
+    if (!FLent) return true;
+    const std::optional<std::size_t> monitor = FScreens.front()->Window->MonitorIndex();
+    return !monitor || *monitor == 0;
 }
 
 void TFullscreenForm::Close() {

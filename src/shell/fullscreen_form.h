@@ -9,7 +9,8 @@
 // monitor, each starting at another picture of the same list; the first
 // window is the main one (the password dialog's owner). Input in any of them
 // goes through the one hook, so the show ends once for all of them, and the
-// music plays once.
+// music plays once. A screen-saver daemon instead lends one window per
+// monitor to one saver each; only the saver on the first monitor plays music.
 //
 // Threads: main thread only (handlers are called by the loop).
 
@@ -80,6 +81,7 @@ class TFullscreenForm {
         std::unique_ptr<TRunOrvelscreen> Runner;
     };
     void AddScreen(std::unique_ptr<NativeWindow> window);
+    bool PlaysMusic() const;
     void WindowMessage(Screen& screen, const TMessage& message);
 
     SdlDisplay& FDisplayServer;

@@ -2,7 +2,12 @@
 // desktop changes under it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 
 #include "saver_process.h"
 
@@ -69,6 +74,43 @@ TEST(MonitorsTest, TheShowFollowsTheScreenShrinking) {
     }
     show.Signal(SIGTERM);
     EXPECT_EQ(show.WaitExit(), 0);
+}
+
+TEST(MonitorsTest, OfOneSaverPerMonitorOnlyTheOneOnTheFirstPlaysTheMusic) {
+    TempFolder folder;
+    XDisplay x({{640, 480}, {400, 300}}, folder.Path());
+    ASSERT_TRUE(x.Ok()) << "no display server with two monitors";
+    SaverFolder saver("PlayMusic=1\nLoopMusic=1", "[Music]\ntune.wav=1\n");
+    WriteFile(saver.Folder() + "/tune.wav", SilentWav());
+    // As a screen-saver daemon does: a window over each monitor, a saver in
+    // each, here the second monitor's started first. Sound output is a file
+    // that appears once a saver opens it.
+    struct Lent {
+        Window window;
+        std::string audio;
+    };
+    const Lent lent[] = {
+        {x.CreateWindow(x.Root(), 640, 0, 400, 300), saver.Folder() + "/second.raw"},
+        {x.CreateWindow(x.Root(), 0, 0, 640, 480), saver.Folder() + "/first.raw"}};
+    std::vector<std::unique_ptr<SaverProcess>> shows;
+    for (const Lent& l : lent) {
+        shows.push_back(std::make_unique<SaverProcess>(
+            x, saver, std::vector<std::string>{"-root"},
+            std::vector<std::string>{"XSCREENSAVER_WINDOW=" + std::to_string(l.window),
+                                     "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + l.audio}));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        return x.Pixel(lent[0].window, 200, 150) == kRed &&
+               x.Pixel(lent[1].window, 320, 240) == kRed;
+    })) << "both savers show";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(lent[1].audio); }))
+        << "the first monitor's saver plays";
+    usleep(500 * 1000);
+    EXPECT_FALSE(std::filesystem::exists(lent[0].audio)) << "the second one stays silent";
+    for (auto& show : shows) {
+        show->Signal(SIGTERM);
+        EXPECT_EQ(show->WaitExit(), 0);
+    }
 }
 
 } // namespace

@@ -307,6 +307,30 @@ bool NativeWindow::FollowHostSize() {
     return true;
 }
 
+std::optional<std::size_t> NativeWindow::MonitorIndex() const {
+    if (FCoversScreen) return FMonitor;
+    Display* display = FConnection;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!display && SDL_GetWindowWMInfo(FWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+        display = info.info.x11.display;
+    if (!display) return std::nullopt;
+    const Window window = FHost != None ? FHost : Handle();
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    int left = 0, top = 0;
+    Window child = None;
+    const bool found =
+        XGetWindowAttributes(display, window, &attributes) &&
+        XTranslateCoordinates(display, window, attributes.root, 0, 0, &left, &top, &child);
+    if (!trap.Sync() || !found) return std::nullopt;
+    const std::vector<TRect> monitors = MonitorsOf(display);
+    for (std::size_t i = 0; i < monitors.size(); ++i)
+        if (monitors[i].Contains(left + attributes.width / 2, top + attributes.height / 2))
+            return i;
+    return std::nullopt;
+}
+
 void NativeWindow::Present(const Bitmap& frame, std::span<const TRect> rects) {
     SDL_Surface* surface = SDL_GetWindowSurface(FWindow); // re-made after a resize
     if (!surface) return;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ class NativeWindow {
     // monitor's when that monitor changes. Nothing tells the saver of these changes, so the owner
     // of the window asks now and then. A change arrives as WM_SIZE; true when there was one.
     bool FollowHostSize();
+
+    // The place in Monitors() of the monitor under the window's centre, or
+    // nothing when it is on none (or gone).
+    std::optional<std::size_t> MonitorIndex() const;
 
     std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
     SDL_Window* Sdl() const { return FWindow; }
