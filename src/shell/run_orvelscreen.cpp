@@ -235,6 +235,12 @@ void TRunOrvelscreen::LookAheadNext() {
         StartLookAhead(next.entry, next.sequenceIndex, int(FHistoryPos + 1));
         return;
     }
+    // Back at the newest, the show goes on with what it had chosen before
+    // the steps back.
+    if (FAhead) {
+        FNext = std::move(FAhead);
+        return;
+    }
     int sequenceIndex = FSequenceIndex;
     const int index = PickEntry(sequenceIndex);
     StartLookAhead(settings_.Pictures[index], sequenceIndex);
@@ -317,6 +323,8 @@ void TRunOrvelscreen::ShowPrevious() {
         if (FHistoryPos == 0 || FHistoryPos >= FHistory.size()) return;
         const Shown previous = FHistory[FHistoryPos - 1];
         FDisplay->StopTransition();
+        // A new choice already made waits for the way forward again.
+        if (FNext && FNext->historyPos < 0) FAhead = std::move(FNext);
         StartLookAhead(previous.entry, previous.sequenceIndex, int(FHistoryPos - 1));
     } catch (...) {
         return; // the show stays where it is

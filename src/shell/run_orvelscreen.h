@@ -139,6 +139,8 @@ class TRunOrvelscreen {
     std::size_t FHistoryPos = 0; // the one on screen, when FHistory holds any
     bool FPaused = false;
     bool FTimerWanted = false; // what the cycle last asked of the timer
+    // The next new picture, chosen before the show stepped back.
+    std::shared_ptr<LookAhead> FAhead;
     // Preparations the show stepped away from, kept until their workers end.
     std::vector<std::shared_ptr<LookAhead>> FDropped;
 };

@@ -533,6 +533,37 @@ TEST_F(Slideshow, StepsBackThroughWhatItShowedAndForwardAgain) {
     EXPECT_TRUE(driver->PictureTimer().Enabled()) << "the show goes on";
 }
 
+// Stepping back and forward again leaves random play where it was: the
+// picture chosen before the steps comes next, as if nobody had stepped.
+TEST_F(Slideshow, StepsBackAndForwardKeepTheShowsNextChoice) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst", "d.tst", "e.tst", "f.tst"});
+    settings.ImageInterval = 3600;
+    auto run = [&](bool stepping) {
+        SetRandSeed(77);
+        Start().PictureTimer().SetEnabled(false);
+        TOrvelscreen& d = *driver->Display();
+        auto settle = [&] { RunUntil([&] { return !driver->WaitingForPicture() && !d.Busy(); }); };
+        std::vector<std::string> shown;
+        for (int i = 0; i < 3; ++i) {
+            Tick();
+            settle();
+            shown.push_back(driver->CurrentFile());
+        }
+        if (stepping) {
+            driver->ShowPrevious();
+            settle();
+            driver->ShowNext();
+            settle();
+            EXPECT_EQ(driver->CurrentFile(), shown.back());
+        }
+        driver->ShowNext();
+        settle();
+        shown.push_back(driver->CurrentFile());
+        return shown;
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
 TEST_F(Slideshow, NextCutsARunningTransitionShortAndPauseHoldsTheTimer) {
     settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst"});
     settings.RandomImage = false;
