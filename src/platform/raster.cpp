@@ -41,10 +41,6 @@ inline int sampleOf(long long i, long long n, long long m, int first) {
     return first + int(((2 * i + 1) * m) / (2 * n));
 }
 
-// A bitmap this big (a 3840 by 2160 frame is 24 MiB) does not stay in the
-// processor's cache between frames.
-constexpr std::size_t kUncachedBitmapBytes = std::size_t{16} << 20;
-
 } // namespace
 
 void fillRect(Bitmap& dst, const TRect& r, TColor c) {
@@ -99,34 +95,16 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         for (int x = area.Left; x < area.Right; ++x)
             columnOffset[std::size_t(x - area.Left)] = sourceColumn(x) * 3;
     }
-    // Whole rows of a scaled copy go through byte shuffles where they pay.
-    // Streaming past the cache pays where the copy replaces whole rows of the
-    // bitmap, or where the bitmap is too big to stay in the cache anyway; not
-    // where rows stretched downwards are copied from the row above.
-    const auto rowStart = reinterpret_cast<std::uintptr_t>(dst.row(area.Top) + area.Left * 3);
-    const bool wholeRows = area.Left == 0 && area.Right == dst.width() && !dst.clip();
-    const bool uncached = dst.byteSize() >= kUncachedBitmapBytes;
-    const RowResampler resampler(columnOffset.data(), int(columnOffset.size()), int(rowStart & 63),
-                                 (wholeRows || uncached) && dh <= sh);
-    const bool shuffleRows = !unscaledColumns && resampler.usable();
-
-    // Where each row reads only part of a picture row, whole resampled rows
-    // wait for a second one and both go through the permutes together, each
-    // block's order read once; the gaps between part rows otherwise leave the
-    // permutes waiting for their source. Any other drawing draws a waiting row
-    // first.
-    const auto [lowest, highest] =
-        std::minmax({sourceColumn(area.Left), sourceColumn(area.Right - 1)});
-    const bool pair = highest - lowest + 1 < src.width();
-    struct Waiting {
-        std::uint8_t* out = nullptr;
-        const std::uint8_t* in = nullptr;
-        std::int64_t readable = 0;
-    } waiting;
-    const auto drawWaiting = [&] {
-        if (waiting.out) resampler.apply(waiting.out, waiting.in, waiting.readable);
-        waiting.out = nullptr;
-    };
+    // The resampler chooses its processor path, whether rows wait to go in
+    // pairs and whether they are stored past the cache. Rows stretched
+    // downwards are read back at once: copied to the rows below them.
+    RowResampler resampler({.offsets = columnOffset.data(),
+                            .count = int(columnOffset.size()),
+                            .firstOut = dst.row(area.Top) + area.Left * 3,
+                            .sourceRowBytes = 3 * std::int64_t(src.width()),
+                            .wholeRows = area.Left == 0 && area.Right == dst.width() && !dst.clip(),
+                            .destinationBytes = dst.byteSize(),
+                            .readBack = dh > sh});
 
     // A row that samples the same source row as the run just drawn above it
     // is a copy of that run: a vertical stretch gathers each source row once.
@@ -140,7 +118,7 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
         const int above = lastY;
         lastY = y, lastSy = sy, lastX0 = x0, lastX1 = x1;
         if (repeat) {
-            drawWaiting();
+            resampler.flush();
             std::memcpy(out, dst.row(above) + x0 * 3, std::size_t(x1 - x0) * 3);
             return;
         }
@@ -148,36 +126,13 @@ void stretchCopy(Bitmap& dst, const TRect& d, const Bitmap& src, const TRect& s,
             std::memcpy(out, in + (x0 - dn.Left + sn.Left) * 3, std::size_t(x1 - x0) * 3);
             return;
         }
-        if (shuffleRows && x0 == area.Left && x1 == area.Right) {
-            const std::int64_t readable = std::int64_t(src.height() - sy) * src.stride();
-            if (!pair) {
-                resampler.apply(out, in, readable);
-                return;
-            }
-            if (!waiting.out) {
-                waiting = {out, in, readable};
-                return;
-            }
-            resampler.apply(waiting.out, waiting.in, out, in, std::min(readable, waiting.readable));
-            waiting.out = nullptr;
-            return;
-        }
-        drawWaiting();
-        const int* offset = columnOffset.data() + (x0 - area.Left);
-        int x = x0;
-        // Whole four-byte moves, each fourth byte overwritten by the next
-        // pixel, while the source row has a byte to spare after every pixel.
-        if (sy + 1 < src.height() || src.stride() > 3 * src.width())
-            for (; x + 1 < x1; ++x, out += 3)
-                std::memcpy(out, in + *offset++, 4);
-        for (; x < x1; ++x, out += 3) {
-            const std::uint8_t* p = in + *offset++;
-            out[0] = p[0];
-            out[1] = p[1];
-            out[2] = p[2];
-        }
+        const std::int64_t readable = std::int64_t(src.height() - sy) * src.stride();
+        if (x0 == area.Left && x1 == area.Right)
+            resampler.draw(out, in, readable);
+        else
+            resampler.drawPart(out, in, x0 - area.Left, x1 - x0, readable);
     });
-    drawWaiting();
+    resampler.flush();
 }
 
 void drawWithAlpha(Bitmap& dst, int x, int y, const Bitmap& src, const std::uint8_t* alpha) {

@@ -1,6 +1,7 @@
 #include "platform/row_resampler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -13,32 +14,24 @@ namespace orvel {
 
 namespace {
 
+// A destination this big (a 3840 by 2160 frame is 24 MiB) does not stay in
+// the processor's cache between frames.
+constexpr std::size_t kUncachedBytes = std::size_t{16} << 20;
+
+ResampleUnit Widest() {
 #ifdef ORVEL_ROW_PERMUTE
-bool hasShuffle() {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    return ssse3;
-}
-// A two-table byte permute over 128 source bytes, 64 output bytes at a time.
-bool hasWidePermute() {
-    static const bool vbmi =
-        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return vbmi;
-}
-// Rows are only resampled where the processor has the permute (usable()).
-#define ORVEL_SHUFFLE_TARGET __attribute__((target("ssse3")))
-#define ORVEL_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-#else
-bool hasShuffle() {
-    return false;
-}
-bool hasWidePermute() {
-    return false;
-}
-#define ORVEL_SHUFFLE_TARGET
-#define ORVEL_WIDE_TARGET
+    // A two-table byte permute over 128 source bytes, 64 output bytes at a time.
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
+        return ResampleUnit::Avx512Vbmi;
+    if (__builtin_cpu_supports("ssse3")) return ResampleUnit::Ssse3;
 #endif
+    return ResampleUnit::Scalar;
+}
 
 #ifdef ORVEL_ROW_PERMUTE
+#define ORVEL_SHUFFLE_TARGET __attribute__((target("ssse3")))
+#define ORVEL_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
 // One block's 64 bytes from its window of Window source bytes (128, 192 or
 // 256). An index's bit 7 picks the bytes beyond the first 128.
 template <int Window>
@@ -57,26 +50,55 @@ ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, __m51
 
 } // namespace
 
-RowResampler::RowResampler(const int* offsets, int count, int phase, bool stream)
-    : offsets_(offsets), count_(count), stream_(stream) {
+ResampleUnit WidestResampleUnit() {
+    static const ResampleUnit widest = Widest();
+    return widest;
+}
+
+void ResampleRowDirect(std::uint8_t* out, const std::uint8_t* in, const int* offsets, int count) {
+    for (int i = 0; i < 3 * count; ++i)
+        out[i] = in[offsets[i / 3] + i % 3];
+}
+
+RowResampler::RowResampler(const Rows& rows, ResampleUnit unit)
+    : offsets_(rows.offsets), count_(rows.count) {
+    if (count_ <= 0) return;
+    const auto [lowest, highest] = std::minmax_element(offsets_, offsets_ + count_);
+    highest_ = *highest;
+    unit = std::min(unit, WidestResampleUnit());
+    // Whole cache lines go straight to memory where the caller reads none
+    // back: no line is fetched only to be overwritten.
+    stream_ = (rows.wholeRows || rows.destinationBytes >= kUncachedBytes) && !rows.readBack;
     // A squeeze to under about half the width spreads a block over more than
     // 128 source bytes, one to under a quarter over more than 256.
-    for (const int window : {128, 192, 256}) {
-        if (!hasWidePermute()) break;
-        window_ = window;
-        if (planBlocks(phase)) {
-            usable_ = true;
-            return;
+    if (unit == ResampleUnit::Avx512Vbmi) {
+        const int phase = int(reinterpret_cast<std::uintptr_t>(rows.firstOut) & 63);
+        for (const int window : {128, 192, 256}) {
+            window_ = window;
+            if (planBlocks(phase)) {
+                unit_ = unit;
+                pair_ = !stream_ && *highest - *lowest + 3 < rows.sourceRowBytes;
+                return;
+            }
+            blocks_.clear();
+            reach_ = 0;
+            masks_.clear();
         }
-        blocks_.clear();
-        reach_ = 0;
-        masks_.clear();
     }
-    if (hasShuffle()) {
+    if (unit >= ResampleUnit::Ssse3) {
         planPieces();
         // Pieces of one or two pixels gain nothing over a plain gather.
-        usable_ = std::size_t(count) >= 3 * pieces_.size();
+        if (std::size_t(count_) >= 3 * pieces_.size()) {
+            unit_ = ResampleUnit::Ssse3;
+            return;
+        }
+        pieces_.clear();
+        masks_.clear();
     }
+}
+
+RowResampler::~RowResampler() {
+    assert(!waiting_.out && "a row was left waiting: flush() before the rows are used");
 }
 
 bool RowResampler::planBlocks(int phase) {
@@ -125,11 +147,55 @@ void RowResampler::planPieces() {
     }
 }
 
+void RowResampler::draw(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) {
+    if (!pair_) return apply(out, in, readable);
+    if (!waiting_.out) {
+        waiting_ = {out, in, readable};
+        return;
+    }
+    applyPair(waiting_.out, waiting_.in, out, in, std::min(readable, waiting_.readable));
+    waiting_.out = nullptr;
+}
+
+void RowResampler::drawPart(std::uint8_t* out, const std::uint8_t* in, int first, int count,
+                            std::int64_t readable) {
+    flush();
+    gather(out, in, first, count, readable);
+}
+
+void RowResampler::flush() {
+    if (waiting_.out) apply(waiting_.out, waiting_.in, waiting_.readable);
+    waiting_.out = nullptr;
+}
+
 void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const {
-    if (blocks_.empty())
-        applyPieces(out, in, readable);
-    else
-        applyBlocks(out, in, readable);
+    switch (unit_) {
+#ifdef ORVEL_ROW_PERMUTE
+    case ResampleUnit::Avx512Vbmi:
+        return applyBlocks(out, in, readable);
+    case ResampleUnit::Ssse3:
+        return applyPieces(out, in, readable);
+#endif
+    default:
+        return gather(out, in, 0, count_, readable);
+    }
+}
+
+void RowResampler::gather(std::uint8_t* out, const std::uint8_t* in, int first, int count,
+                          std::int64_t readable) const {
+    const int* offset = offsets_ + first;
+    int x = 0;
+    // Whole four-byte moves, each fourth byte overwritten by the next pixel,
+    // while the source has a byte to spare after every sample.
+    if (highest_ + 4 <= readable)
+        for (; x + 1 < count; ++x, out += 3)
+            std::memcpy(out, in + *offset++, 4);
+    for (; x < count; ++x, out += 3) {
+        const std::uint8_t* p = in + *offset++;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+    }
 }
 
 void RowResampler::copyBytes(std::uint8_t* out, const std::uint8_t* in, int from, int to) const {
@@ -137,6 +203,7 @@ void RowResampler::copyBytes(std::uint8_t* out, const std::uint8_t* in, int from
         out[i] = in[offsets_[i / 3] + i % 3];
 }
 
+#ifdef ORVEL_ROW_PERMUTE
 ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std::uint8_t* in,
                                                     std::int64_t readable) const {
     const int total = 3 * count_;
@@ -146,12 +213,10 @@ ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std
         // Each store writes sixteen bytes; the bytes past the piece are
         // written again by the pieces after it.
         if (at + 16 <= total && piece.source + 16 <= readable) {
-#ifdef ORVEL_ROW_PERMUTE
             const __m128i bytes =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + piece.source));
             const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_shuffle_epi8(bytes, order));
-#endif
         } else {
             copyBytes(out, in, at, at + 3 * piece.pixels);
         }
@@ -163,7 +228,6 @@ ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std
 template <int Window, bool Lines>
 ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out,
                                                    const std::uint8_t* in) const {
-#ifdef ORVEL_ROW_PERMUTE
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
         const __m512i bytes = PermuteWindow<Window>(in + block.source, _mm512_loadu_si512(mask));
@@ -176,13 +240,12 @@ ORVEL_WIDE_TARGET void RowResampler::permuteBlocks(std::uint8_t* out,
         mask += 64;
     }
     if constexpr (Lines) _mm_sfence();
-#endif
 }
 
 ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::uint8_t* in,
                                                  std::int64_t readable) const {
-    // Whole cache lines go straight to memory where the caller reads none
-    // back: no line is fetched only to be overwritten.
+    // A row whose lines start where the plan put them; others are stored
+    // through the cache.
     const bool lines = stream_ && ((reinterpret_cast<std::uintptr_t>(out) + lead_) & 63) == 0;
     if (reach_ <= readable) {
         // Every row but the picture's last few: no window to check.
@@ -198,14 +261,12 @@ ORVEL_WIDE_TARGET void RowResampler::applyBlocks(std::uint8_t* out, const std::u
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
         if (block.source + window_ <= readable) {
-#ifdef ORVEL_ROW_PERMUTE
             const std::uint8_t* window = in + block.source;
             const __m512i order = _mm512_loadu_si512(mask);
             const __m512i bytes = window_ == 128   ? PermuteWindow<128>(window, order)
                                   : window_ == 192 ? PermuteWindow<192>(window, order)
                                                    : PermuteWindow<256>(window, order);
             _mm512_mask_storeu_epi8(out + block.at, ~0ull >> (64 - block.bytes), bytes);
-#endif
         } else {
             copyBytes(out, in, block.at, block.at + block.bytes);
         }
@@ -217,7 +278,6 @@ template <int Window>
 ORVEL_WIDE_TARGET void RowResampler::permutePair(std::uint8_t* out0, const std::uint8_t* in0,
                                                  std::uint8_t* out1,
                                                  const std::uint8_t* in1) const {
-#ifdef ORVEL_ROW_PERMUTE
     const std::uint8_t* mask = masks_.data();
     for (const Block& block : blocks_) {
         const __m512i order = _mm512_loadu_si512(mask);
@@ -232,16 +292,18 @@ ORVEL_WIDE_TARGET void RowResampler::permutePair(std::uint8_t* out0, const std::
         }
         mask += 64;
     }
-#endif
 }
+#endif
 
-void RowResampler::apply(std::uint8_t* out0, const std::uint8_t* in0, std::uint8_t* out1,
-                         const std::uint8_t* in1, std::int64_t readable) const {
-    if (blocks_.empty() || reach_ > readable || stream_) {
+void RowResampler::applyPair(std::uint8_t* out0, const std::uint8_t* in0, std::uint8_t* out1,
+                             const std::uint8_t* in1, std::int64_t readable) const {
+    // Only blocks are drawn in pairs, and only where no window needs checking.
+    if (reach_ > readable) {
         apply(out0, in0, readable);
         apply(out1, in1, readable);
         return;
     }
+#ifdef ORVEL_ROW_PERMUTE
     switch (window_) {
     case 128:
         return permutePair<128>(out0, in0, out1, in1);
@@ -250,6 +312,7 @@ void RowResampler::apply(std::uint8_t* out0, const std::uint8_t* in0, std::uint8
     default:
         return permutePair<256>(out0, in0, out1, in1);
     }
+#endif
 }
 
 } // namespace orvel

@@ -55,7 +55,17 @@ void MarkSpans(std::uint8_t* mask, std::span<const Region::Span> spans, int w) {
     }
 }
 
-// out[i] = mask[i] ? picture[i] : background[i]; background may be out.
+// Each path chooses a prefix of the bytes and returns its length; the byte
+// loop does the rest, fewer than a word.
+using SelectPath = std::size_t (*)(std::uint8_t* out, const std::uint8_t* background,
+                                   const std::uint8_t* picture, const std::uint8_t* mask,
+                                   std::size_t n);
+
+std::size_t SelectNone(std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
+                       std::size_t) {
+    return 0;
+}
+
 std::size_t SelectWords(std::uint8_t* out, const std::uint8_t* background,
                         const std::uint8_t* picture, const std::uint8_t* mask, std::size_t n) {
     std::size_t i = 0;
@@ -82,26 +92,51 @@ __attribute__((target("avx2"))) std::size_t SelectAvx2(std::uint8_t* out,
         const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(b, p, m));
     }
-    return i;
+    return i + SelectWords(out + i, background + i, picture + i, mask + i, n - i);
 }
 #endif
 
-void SelectRow(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
-               const std::uint8_t* mask, std::size_t n) {
-    std::size_t i = 0;
+SelectUnit Widest() {
 #ifdef ORVEL_SELECT_X86
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) i = SelectAvx2(out, background, picture, mask, n);
+    if (__builtin_cpu_supports("avx2")) return SelectUnit::Avx2;
 #endif
-    i += SelectWords(out + i, background + i, picture + i, mask + i, n - i);
-    for (; i < n; ++i)
-        out[i] = mask[i] ? picture[i] : background[i];
+    return SelectUnit::Words;
+}
+
+SelectPath PathFor(SelectUnit unit) {
+    switch (std::min(unit, WidestSelectUnit())) {
+#ifdef ORVEL_SELECT_X86
+    case SelectUnit::Avx2:
+        return SelectAvx2;
+#endif
+    case SelectUnit::Words:
+        return SelectWords;
+    default:
+        return SelectNone;
+    }
 }
 
 } // namespace
 
+SelectUnit WidestSelectUnit() {
+    static const SelectUnit widest = Widest();
+    return widest;
+}
+
+void SelectBytesDirect(std::uint8_t* out, const std::uint8_t* background,
+                       const std::uint8_t* picture, const std::uint8_t* mask, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = mask[i] ? picture[i] : background[i];
+}
+
+void SelectBytes(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
+                 const std::uint8_t* mask, std::size_t n, SelectUnit unit) {
+    const std::size_t i = PathFor(unit)(out, background, picture, mask, n);
+    SelectBytesDirect(out + i, background + i, picture + i, mask + i, n - i);
+}
+
 void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap& picture,
-                          const Region& region) {
+                          const Region& region, SelectUnit unit) {
     assert(background.width() == screen.width() && background.height() == screen.height());
     const bool lay = &background != &screen;
     const int w = std::min(screen.width(), picture.width()),
@@ -148,7 +183,7 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap
             marked = &*band;
         }
         const std::uint8_t* back = lay ? background.row(y) : out;
-        SelectRow(out, back, in, mask.data(), pictureBytes);
+        SelectBytes(out, back, in, mask.data(), pictureBytes, unit);
         if (lay && pictureBytes < rowBytes)
             std::memcpy(out + pictureBytes, back + pictureBytes, rowBytes - pictureBytes);
     }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -99,6 +101,42 @@ TEST(Raster, WideStretchCopiesSampleEveryPixelByTheRule) {
                     << width << " into " << c.destWidth << " at " << i << "," << y;
             }
             ASSERT_EQ(dst.pixel(c.destLeft + c.destWidth, y), rgb(0, 0, 255)) << "past the copy";
+        }
+    }
+}
+
+// A 3840 by 2160 frame is past the size at which whole rows go straight to
+// memory instead of through the cache: the picture drawn that way, shrunk
+// whole, from part of a wider picture, and mirrored, against the rule.
+TEST(Raster, StretchCopiesOntoA4kFrameSampleEveryPixelByTheRule) {
+    struct Case {
+        const char* what;
+        TRect s;
+        bool mirror;
+    };
+    const Case cases[] = {
+        {"shrunk whole", {0, 0, 4000, 2200}, false},
+        {"part of a wider picture", {300, 10, 3700, 2190}, false},
+        {"mirrored", {0, 0, 4000, 2200}, true},
+    };
+    Bitmap src(4000, 2200);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < 3 * src.width(); ++x)
+            src.row(y)[x] = std::uint8_t(x * 7 + x / 251 + 31 * y);
+    Bitmap dst(3840, 2160);
+    std::vector<std::uint8_t> expected(3 * std::size_t(dst.width()));
+    for (const Case& c : cases) {
+        stretchCopy(dst, dst.bounds(), src, c.s, c.mirror);
+        const int sw = c.s.Width(), sh = c.s.Height();
+        for (int y = 0; y < dst.height(); ++y) {
+            const int sy = c.s.Top + int((2LL * y + 1) * sh / (2LL * dst.height()));
+            for (int i = 0; i < dst.width(); ++i) {
+                const int k = c.mirror ? dst.width() - 1 - i : i;
+                const int sx = c.s.Left + int((2LL * k + 1) * sw / (2LL * dst.width()));
+                std::memcpy(&expected[3 * std::size_t(i)], src.row(sy) + 3 * sx, 3);
+            }
+            ASSERT_EQ(std::memcmp(dst.row(y), expected.data(), expected.size()), 0)
+                << c.what << ", row " << y;
         }
     }
 }

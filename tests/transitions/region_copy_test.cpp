@@ -1,14 +1,17 @@
-// Composing a frame through a region against choosing every pixel on its own:
-// rows of few long spans and of many short ones, bands that follow each other
-// with fewer spans than the one before, spans reaching past the frame, and a
-// picture smaller than the frame.
+// Composing a frame through a region against choosing every pixel on its own,
+// with every unit that chooses bytes through a mask (units this processor
+// cannot execute are skipped): rows of few long spans and of many short ones,
+// bands that follow each other with fewer spans than the one before, spans
+// reaching past the frame, and a picture smaller than the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/random.h"
+#include "support/processor_units.h"
 #include "transitions/region_copy.h"
 
 namespace orvel {
@@ -43,7 +46,35 @@ Region RandomRegion(int w, int h) {
     return builder.take();
 }
 
-TEST(ComposeThroughRegion, EveryPixelFromThePictureInsideAndTheBackgroundOutside) {
+using SelectUnits = test::ProcessorUnitTest<SelectUnit, WidestSelectUnit>;
+
+// Every length up to past two wide vectors, at every offset within a word:
+// the units' ends must neither drop a byte nor write one past the end.
+TEST_P(SelectUnits, EveryLengthAndOffsetEqualsTheByteRule) {
+    constexpr std::size_t kMost = 70, kSpace = kMost + 8 + 8;
+    std::vector<std::uint8_t> background(kSpace), picture(kSpace), mask(kSpace);
+    for (std::size_t i = 0; i < kSpace; ++i) {
+        background[i] = std::uint8_t(37 * i + 11);
+        picture[i] = std::uint8_t(255 - 53 * i);
+        mask[i] = (i * i / 3) % 2 ? 0xFF : 0x00;
+    }
+    for (std::size_t offset = 0; offset < 8; ++offset)
+        for (std::size_t n = 0; n <= kMost; ++n)
+            for (const bool inPlace : {false, true}) {
+                // Bytes outside the run keep what the output held.
+                std::vector<std::uint8_t> out =
+                    inPlace ? background : std::vector<std::uint8_t>(kSpace, 0x5a);
+                std::vector<std::uint8_t> direct = out;
+                SelectBytesDirect(direct.data() + offset, background.data() + offset,
+                                  picture.data() + offset, mask.data() + offset, n);
+                SelectBytes(out.data() + offset, (inPlace ? out : background).data() + offset,
+                            picture.data() + offset, mask.data() + offset, n, GetParam());
+                ASSERT_EQ(out, direct) << "offset " << offset << ", " << n << " bytes"
+                                       << (inPlace ? ", in place" : "");
+            }
+}
+
+TEST_P(SelectUnits, EveryPixelFromThePictureInsideAndTheBackgroundOutside) {
     struct Case {
         int w, h, pictureW, pictureH;
     };
@@ -58,7 +89,8 @@ TEST(ComposeThroughRegion, EveryPixelFromThePictureInsideAndTheBackgroundOutside
                 const Bitmap background = Noise(c.w, c.h), picture = Noise(c.pictureW, c.pictureH);
                 const Region region = RandomRegion(c.w, c.h);
                 Bitmap screen = inPlace ? background : Noise(c.w, c.h);
-                ComposeThroughRegion(screen, inPlace ? screen : background, picture, region);
+                ComposeThroughRegion(screen, inPlace ? screen : background, picture, region,
+                                     GetParam());
                 for (int y = 0; y < c.h; ++y)
                     for (int x = 0; x < c.w; ++x) {
                         const bool in = x < c.pictureW && y < c.pictureH && region.contains(x, y);
@@ -69,6 +101,15 @@ TEST(ComposeThroughRegion, EveryPixelFromThePictureInsideAndTheBackgroundOutside
                     }
             }
 }
+
+std::string UnitName(const testing::TestParamInfo<SelectUnit>& info) {
+    static const char* const kNames[] = {"Scalar", "Words", "Avx2"};
+    return kNames[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SelectUnits,
+                         testing::Values(SelectUnit::Scalar, SelectUnit::Words, SelectUnit::Avx2),
+                         UnitName);
 
 } // namespace
 } // namespace orvel
