@@ -6,6 +6,8 @@
 #   docs/transitions.gif  a few transitions between two of the photographs,
 #                         drawn by orvel-render sequence
 #   docs/photographs.md   their authors and licences
+# and, through scripts/make_option_pictures.sh, the pictures of the options
+# section (docs/fill-mode-blur.png, docs/caption-outline.png).
 # Run it again after a change to the example saver or to the transitions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,9 +93,12 @@ convert "${frames[@]}" -loop 0 -layers Optimize docs/transitions.gif
 
 `show.jpg` is a screenshot of the example saver's show and `transitions.gif` a few
 transitions between Evening Glow and Fallen Leaf, both made by
-`scripts/make_docs_pictures.sh`. The photographs are not kept in this repository.
+`scripts/make_docs_pictures.sh`. `fill-mode-blur.png` (Path, cut to a portrait) and
+`caption-outline.png` (Cold Ripple) are composed by `scripts/make_option_pictures.sh`.
+The photographs are not kept in this repository.
 
 EOF
   sed 's/^# /## /' "$example/photographs.md"
 } > docs/photographs.md
 ls -l docs/show.jpg docs/transitions.gif docs/photographs.md
+scripts/make_option_pictures.sh

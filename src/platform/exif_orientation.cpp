@@ -1,19 +1,24 @@
 #include "platform/exif_orientation.h"
 
 #include <algorithm>
-#include <libexif/exif-data.h>
-#include <memory>
 
 namespace orvel {
 
-int exifOrientation(std::span<const std::uint8_t> file) {
-    if (file.empty()) return 1;
-    std::unique_ptr<ExifData, void (*)(ExifData*)> data(exif_data_new(), exif_data_unref);
-    if (!data) return 1;
-    // Read the tags as stored: no repair, no tags added that the file lacks.
+ExifBlock readExifBlock(std::span<const std::uint8_t> file) {
+    ExifBlock data(exif_data_new(), exif_data_unref);
+    if (!data) return data;
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_set_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-    exif_data_load_data(data.get(), file.data(), unsigned(std::min<std::size_t>(file.size(), ~0u)));
+    if (!file.empty())
+        exif_data_load_data(data.get(), file.data(),
+                            unsigned(std::min<std::size_t>(file.size(), ~0u)));
+    return data;
+}
+
+int exifOrientation(std::span<const std::uint8_t> file) {
+    if (file.empty()) return 1;
+    const ExifBlock data = readExifBlock(file);
+    if (!data) return 1;
     // The first directory describes the picture itself; the second, a thumbnail.
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2)

@@ -5,8 +5,10 @@
 #include <system_error>
 
 #include "platform/background_thread.h"
+#include "platform/date_taken.h"
 #include "platform/random.h"
 #include "platform/style_numbers.h"
+#include "shell/caption_tokens.h"
 #include "transitions/prepare_picture.h"
 
 namespace orvel {
@@ -38,11 +40,18 @@ struct TRunOrvelscreen::LookAhead {
     int historyPos = -1;
     PictureRequest request;
     PreparedPicture result;
+    // The caption's %date%, read beside the decoding when the caption shows it.
+    bool wantsDate = false;
+    std::optional<DateTaken> dateTaken;
     std::atomic<bool> done{false};
     std::thread worker;
 
     ~LookAhead() {
         if (worker.joinable()) worker.join();
+    }
+    void Prepare() {
+        result = PreparePicture(request);
+        if (wantsDate) dateTaken = pictureDateTaken(entry);
     }
 };
 
@@ -126,6 +135,8 @@ void TRunOrvelscreen::ApplySettings() {
     TOrvelscreen& d = *FDisplay;
     d.EnlargePicture = settings_.StetchImage;
     d.AutoRotate = settings_.AutoRotate;
+    d.FillMode = settings_.FillMode;
+    d.CaptionOutline = settings_.CaptionOutline;
     d.SetColor(static_cast<TColor>(settings_.BackgroundColor));
     for (const EffectSpeedRow& row : kEffectSpeeds) {
         if (row.speed != settings_.EffectSpeed) continue;
@@ -182,7 +193,7 @@ void TRunOrvelscreen::ContinueTick() {
                 continue;
             }
             if (loaded) {
-                ComposeCaption();
+                ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
                 Remember(job->historyPos);
             } else if (job->historyPos >= 0 && std::size_t(job->historyPos) < FHistory.size() &&
@@ -262,13 +273,14 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int h
         return;
     }
     job->request = FDisplay->PictureRequestFor(job->entry);
+    job->wantsDate = CaptionShowsDate();
     // The worker's report reaches the driver only while this very preparation
     // is still the one it waits for; a dropped one (driver gone) is ignored.
     std::weak_ptr<LookAhead> weak = job;
     try {
         job->worker = std::thread([raw = job.get(), weak, loop = &loop_, this] {
             YieldToForeground();
-            raw->result = PreparePicture(raw->request);
+            raw->Prepare();
             raw->done.store(true, std::memory_order_release);
             loop->Post([weak, this] {
                 const std::shared_ptr<LookAhead> current = weak.lock();
@@ -277,7 +289,7 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int h
         });
     } catch (const std::system_error&) {
         // No thread to be had: prepare here.
-        job->result = PreparePicture(job->request);
+        job->Prepare();
         job->done = true;
     }
 }
@@ -387,7 +399,12 @@ void TRunOrvelscreen::BeginTransition() {
     }
 }
 
-void TRunOrvelscreen::ComposeCaption() {
+bool TRunOrvelscreen::CaptionShowsDate() const {
+    return settings_.CaptionTokens && settings_.IncludeAdditionalText &&
+           CaptionWantsDate(settings_.AddtionalText);
+}
+
+void TRunOrvelscreen::ComposeCaption(const std::optional<DateTaken>* dateTaken) {
     TOrvelscreen& d = *FDisplay;
     d.CaptionText.clear();
     if (settings_.ForceHide || settings_.Position == 0 || FPreview) return;
@@ -399,7 +416,16 @@ void TRunOrvelscreen::ComposeCaption() {
         caption += base;
         if (settings_.FileExt) caption += name.substr(base.size());
     }
-    if (settings_.IncludeAdditionalText) caption.insert(0, settings_.AddtionalText);
+    if (settings_.IncludeAdditionalText) {
+        std::string additional = settings_.AddtionalText;
+        if (settings_.CaptionTokens)
+            additional = ExpandCaptionTokens(additional, FCurrentFile, [&] {
+                const std::optional<DateTaken> date =
+                    dateTaken ? *dateTaken : pictureDateTaken(FCurrentFile);
+                return date ? formatDate(*date, userLocale()) : std::string();
+            });
+        caption.insert(0, additional);
+    }
     d.CaptionText = caption;
     if (!d.CaptionText.empty()) d.Refresh();
 }

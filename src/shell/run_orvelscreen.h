@@ -29,10 +29,12 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/date_taken.h"
 #include "platform/event_loop.h"
 #include "platform/paths.h"
 #include "platform/timer.h"
@@ -78,7 +80,9 @@ class TRunOrvelscreen {
     void TransitionComplete();
     void ChooseNextPicture();
     void BeginTransition();
-    void ComposeCaption();
+    // The caption of FCurrentFile. `dateTaken`, when given, is its date as
+    // read beforehand; otherwise the date is read here if the caption shows it.
+    void ComposeCaption(const std::optional<DateTaken>* dateTaken = nullptr);
 
     // Steering the show by hand. ShowNext brings the next picture at once,
     // cutting a running transition short; ShowPrevious brings the picture
@@ -115,6 +119,8 @@ class TRunOrvelscreen {
     // steps through it, else -1.
     void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1);
     void LookAheadNext();
+    // True when the caption's additional text shows the date taken.
+    bool CaptionShowsDate() const;
     // The rest of a tick once its picture is prepared; returns early while
     // the worker is still busy.
     void ContinueTick();

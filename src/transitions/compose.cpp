@@ -1,5 +1,6 @@
 // Loading a picture file into the component and composing it for display:
 // flattening, fitting, random placement, caption and border.
+#include "transitions/fill_screen.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/prepare_picture.h"
 
@@ -7,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/smooth_scale.h"
+#include "platform/text_halo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,15 @@ std::unique_ptr<Graphic> flattened(const Graphic& g, const std::string& ext, TCo
     return std::make_unique<BitmapGraphic>(std::move(flat));
 }
 
+// The pixels of g: its own bitmap, or g laid on the colour in `flat` so that
+// transparent parts blend with the colour as they scale.
+const Bitmap& pixelsOf(Graphic& g, TColor color, Bitmap& flat) {
+    if (auto* plain = dynamic_cast<BitmapGraphic*>(&g)) return plain->bitmap();
+    flat = Bitmap(g.width(), g.height(), color);
+    g.drawOnto(flat, 0, 0);
+    return flat;
+}
+
 // The picture scaled to fit the control, touching two opposite sides; empty
 // when it keeps its size. The fit is reckoned from `stored`, the size in the
 // file, so that a picture decoded at a reduced scale comes out as the full
@@ -40,16 +51,30 @@ std::unique_ptr<Graphic> fitted(Graphic& g, TSize stored, int Wc, int Hc, bool E
         // Decoded at the very size it is shown at: nothing left to scale.
         return std::make_unique<BitmapGraphic>(std::move(plain->bitmap()));
     }
-    // Transparent parts are laid on the colour first, so they blend with it
-    // as they scale.
     Bitmap flat;
-    if (!plain) {
-        flat = Bitmap(g.width(), g.height(), color);
-        g.drawOnto(flat, 0, 0);
-    }
     Bitmap fit = Bitmap::uninitialized(size->cx, size->cy);
-    smoothScale(plain ? plain->bitmap() : flat, fit);
+    smoothScale(pixelsOf(g, color, flat), fit);
     return std::make_unique<BitmapGraphic>(std::move(fit));
+}
+
+// The picture scaled to cover the control and cut to it, centred; empty when
+// it is shown whole at its own size.
+std::unique_ptr<Graphic> cropped(Graphic& g, TSize stored, int Wc, int Hc, bool Enlarge,
+                                 TColor color) {
+    const std::optional<CoverCrop> crop = CoverCropFor(stored, {Wc, Hc}, Enlarge);
+    if (!crop) return nullptr;
+    if (crop->shown == stored && crop->shown == TSize{g.width(), g.height()}) return nullptr;
+    Bitmap flat;
+    return std::make_unique<BitmapGraphic>(CroppedToFill(pixelsOf(g, color, flat), *crop, stored));
+}
+
+// The fitted picture on a blurred copy of itself that fills the control;
+// empty when the picture fills it already.
+std::unique_ptr<Graphic> backdropped(Graphic& g, int Wc, int Hc, TColor color, TRect& area) {
+    if (Wc <= 0 || Hc <= 0 || (g.width() >= Wc && g.height() >= Hc)) return nullptr;
+    Bitmap flat;
+    return std::make_unique<BitmapGraphic>(
+        OnBlurredBackdrop(pixelsOf(g, color, flat), {Wc, Hc}, area));
 }
 
 } // namespace
@@ -75,9 +100,16 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
         // is decoded no larger than it needs to be.
         DecodeRequest decode;
         decode.upright = request.autoRotate;
+        const TFillMode fill = request.fit ? TFillMode(request.fill) : TFillMode::Fit;
+        const TSize control{request.width, request.height};
         if (request.compose && request.fit)
-            decode.wanted = [&request](TSize s) {
-                return FittedSize(s, {request.width, request.height}, request.enlarge).value_or(s);
+            decode.wanted = [&request, fill, control](TSize s) {
+                if (fill != TFillMode::Crop)
+                    return FittedSize(s, control, request.enlarge).value_or(s);
+                const std::optional<CoverCrop> crop = CoverCropFor(s, control, request.enlarge);
+                if (!crop) return s;
+                return TSize{int(std::ceil(s.cx * crop->scale)),
+                             int(std::ceil(s.cy * crop->scale))};
             };
         DecodeResult decoded = PictureFormats::decodeFile(request.fileName, decode);
         const TSize stored = decoded.stored;
@@ -94,9 +126,17 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
             ++out.replacingSteps;
         };
         replace(flattened(*out.graphic, ext, request.color));
-        if (request.fit)
+        if (!request.fit) return out;
+        // Filling works on the picture as fitting leaves it.
+        if (fill == TFillMode::Crop)
+            replace(cropped(*out.graphic, stored, request.width, request.height, request.enlarge,
+                            request.color));
+        else
             replace(fitted(*out.graphic, stored, request.width, request.height, request.enlarge,
                            request.color));
+        if (fill == TFillMode::BlurredBars)
+            replace(
+                backdropped(*out.graphic, request.width, request.height, request.color, out.area));
     } catch (...) {
         // Lack of memory for a step: nothing is handed over.
         out.graphic.reset();
@@ -116,6 +156,7 @@ PictureRequest TCustomOrvelscreen::PictureRequestFor(const std::string& FileName
     // A control that sizes itself to its picture fits every picture already.
     request.fit = FitPicture && !(FAutoSize && Align() == TAlign::alNone);
     request.enlarge = EnlargePicture;
+    request.fill = FillMode;
     return request;
 }
 
@@ -132,6 +173,8 @@ void TCustomOrvelscreen::TakePreparedPicture(PreparedPicture prepared) {
     // Picture keeps what the last completed step left.
     try {
         if (prepared.error != LoadError::None || !prepared.graphic) return;
+        FFilledArea = prepared.area;
+        FFilledGraphic = prepared.graphic.get();
         FPicture->setGraphic(std::move(prepared.graphic));
         for (int i = 0; i < prepared.replacingSteps; ++i)
             FPicture->changed();
@@ -188,8 +231,12 @@ void TCustomOrvelscreen::CompositeCaption() {
     Bitmap composed(Wc, Hc, Color());
     FPicture->graphic()->drawOnto(composed, (Wc - pw) / 2, (Hc - ph) / 2);
     // Captions below or above the picture measure from the picture being
-    // loaded, not from the one before it.
+    // loaded, not from the one before it, nor from a backdrop round it.
     FPictureArea = Bounds((Wc - pw) / 2, (Hc - ph) / 2, pw, ph);
+    if (!FFilledArea.IsEmpty() && FPicture->graphic() == FFilledGraphic)
+        FPictureArea =
+            Bounds(FPictureArea.Left + FFilledArea.Left, FPictureArea.Top + FFilledArea.Top,
+                   FFilledArea.Width(), FFilledArea.Height());
     DrawCaption(composed);
     TakePicture(std::move(composed));
 }
@@ -263,6 +310,7 @@ void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
         y = std::max(y, 10);
         x = std::max(x, 0);
     }
+    if (CaptionOutline) drawTextHalo(text, Canvas, x, y, font, CaptionText);
     text.draw(Canvas, x, y, font, CaptionText);
 }
 

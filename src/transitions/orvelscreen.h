@@ -108,12 +108,17 @@ class TCustomOrvelscreen : public TGraphicControl {
     bool AutoRotate = true;
     bool FitPicture = false;
     bool EnlargePicture = false;
+    // How a fitted picture fills the control: a TFillMode (0 fit, 1 crop to
+    // fill, 2 fit on a blurred, darkened copy of itself).
+    std::uint8_t FillMode = 0;
     bool PreviewMode = false;
     std::string CaptionText;
     TFont CaptionFont;
     std::uint8_t CaptionPosition = 0;
     std::int32_t CaptionX = 0;
     std::int32_t CaptionY = 0;
+    // Draws the caption on a dark outline and a soft shadow.
+    bool CaptionOutline = false;
     bool RandomPlacement = false;
 
     // With Reverse, run the style backwards from what is shown to Picture: the
@@ -196,6 +201,10 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::unique_ptr<Bitmap> FIncomingBitmap;
     TRect FPictureRect;
     TRect FPictureArea;
+    // Where the picture proper lies in FFilledGraphic, the graphic a load
+    // made with a fill round it; used while Picture still holds that graphic.
+    TRect FFilledArea;
+    const Graphic* FFilledGraphic = nullptr;
     std::unique_ptr<TPicture> FLastPicture;
     // LastPicture was copied from Picture and Picture has not changed since.
     bool FLastPictureIsCurrent = false;

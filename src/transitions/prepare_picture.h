@@ -3,11 +3,13 @@
 // settings of the component: decoding, flattening and fitting. It draws no
 // random number, renders no text and reads nothing of the picture before, so
 // it may run on any thread; the component composes the rest (placement,
-// caption, border) on the main thread.
+// caption, border) on the main thread. Filling the screen (a crop, a blurred
+// backdrop) is part of fitting and is made here too.
 
 #include "platform/graphic.h"
 #include "platform/picture.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@ struct PictureRequest {
     bool compose = true;    // false: decoded only
     bool fit = false;
     bool enlarge = false;
+    std::uint8_t fill = 0; // a TFillMode; applies where the picture is fitted
     bool operator==(const PictureRequest&) const = default;
 };
 
@@ -33,6 +36,9 @@ struct PreparedPicture {
     // Composing steps that replaced the decoded picture (flattening, fitting):
     // the component notifies a change for each, as if it had done them itself.
     int replacingSteps = 0;
+    // Where the picture proper lies when a backdrop surrounds it; empty
+    // when the graphic is the picture itself.
+    TRect area;
 };
 
 // The size fitting gives a picture of size `picture` in a control of size

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orvel::test {
@@ -99,6 +102,28 @@ inline Bytes withJpegSize(Bytes jpeg, int w, int h) {
     return jpeg;
 }
 
+// The JPEG with an APP1 segment holding `block` right after its start marker.
+inline Bytes withApp1(const Bytes& jpeg, const Bytes& block) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    const std::size_t length = block.size() + 2;
+    out.insert(out.end(), {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length)});
+    out.insert(out.end(), block.begin(), block.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// Sets a file's modification time to noon of a day, local time.
+inline bool setFileDay(const std::string& path, int year, int month, int day) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 // Puts an EXIF block naming `orientation` right after the start marker, in
 // the byte order of Intel ("II") or Motorola ("MM") files.
 inline Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool motorola = false) {
@@ -123,12 +148,57 @@ inline Bytes withExifOrientation(const Bytes& jpeg, int orientation, bool motoro
     u16(unsigned(orientation));
     u16(0);
     u32(0); // no next directory
-    Bytes out(jpeg.begin(), jpeg.begin() + 2);
-    const std::size_t length = exif.size() + 2;
-    out.insert(out.end(), {0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length)});
-    out.insert(out.end(), exif.begin(), exif.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-    return out;
+    return withApp1(jpeg, exif);
+}
+
+// Puts an EXIF block with the given dates ("YYYY:MM:DD HH:MM:SS"; empty for
+// none) right after the start marker: `modified` as the primary picture's
+// DateTime, `original` and `digitized` in the EXIF directory. Intel order.
+inline Bytes withExifDates(const Bytes& jpeg, const std::string& original,
+                           const std::string& digitized = {}, const std::string& modified = {}) {
+    struct Entry {
+        unsigned tag;
+        std::string text; // empty for the pointer to the EXIF directory
+    };
+    std::vector<Entry> first, exifDir;
+    if (!modified.empty()) first.push_back({0x132, modified});
+    if (!original.empty()) exifDir.push_back({0x9003, original});
+    if (!digitized.empty()) exifDir.push_back({0x9004, digitized});
+    if (!exifDir.empty()) first.push_back({0x8769, {}});
+    const unsigned firstAt = 8, exifAt = firstAt + 2 + 12 * unsigned(first.size()) + 4;
+    const unsigned dataAt = exifAt + (exifDir.empty() ? 0 : 2 + 12 * unsigned(exifDir.size()) + 4);
+    Bytes tiff{'I', 'I', 42, 0, 8, 0, 0, 0}, data;
+    auto u16 = [](Bytes& b, unsigned v) {
+        b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    auto u32 = [&](Bytes& b, unsigned v) {
+        u16(b, v & 0xFFFF);
+        u16(b, v >> 16);
+    };
+    auto directory = [&](const std::vector<Entry>& entries) {
+        u16(tiff, unsigned(entries.size()));
+        for (const Entry& e : entries) {
+            u16(tiff, e.tag);
+            if (e.text.empty()) { // LONG offset of the EXIF directory
+                u16(tiff, 4);
+                u32(tiff, 1);
+                u32(tiff, exifAt);
+                continue;
+            }
+            u16(tiff, 2); // ASCII with its terminating zero
+            u32(tiff, unsigned(e.text.size() + 1));
+            u32(tiff, dataAt + unsigned(data.size()));
+            data.insert(data.end(), e.text.begin(), e.text.end());
+            data.push_back(0);
+        }
+        u32(tiff, 0);
+    };
+    directory(first);
+    if (!exifDir.empty()) directory(exifDir);
+    tiff.insert(tiff.end(), data.begin(), data.end());
+    Bytes exif{'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), tiff.begin(), tiff.end());
+    return withApp1(jpeg, exif);
 }
 
 struct GifLayout {

@@ -13,6 +13,7 @@
 
 #include "loop_helpers.h"
 #include "platform/control.h"
+#include "platform/date_taken.h"
 #include "platform/picture_formats.h"
 #include "platform/random.h"
 #include "support/picture_files.h"
@@ -222,6 +223,44 @@ TEST_F(Slideshow, ComposesCaptions) {
         driver->ComposeCaption();
         EXPECT_EQ(driver->Display()->CaptionText, c.caption) << c.entry;
     }
+}
+
+TEST_F(Slideshow, CaptionTokensNameThePictureItsFolderAndItsDate) {
+    std::filesystem::create_directory(folder.file("Alps"));
+    const std::string path = folder.write("Alps/Summit.tst", {'p'});
+    ASSERT_TRUE(test::setFileDay(path, 2018, 3, 4));
+    const std::string date = formatDate({2018, 3, 4, 12, 0, 0}, userLocale());
+    settings.Pictures = {path};
+    settings.Position = 3;
+    settings.IncludeAdditionalText = true;
+    settings.IncludeFilename = true;
+    settings.AddtionalText = "%folder%, %date%: 100%% %other% ";
+    const struct {
+        bool tokens;
+        std::string caption;
+    } cases[] = {
+        {false, "%folder%, %date%: 100%% %other% Summit"},
+        {true, "Alps, " + date + ": 100% %other% Summit"},
+    };
+    for (const auto& c : cases) {
+        settings.CaptionTokens = c.tokens;
+        Start();
+        Tick(); // the date is read beside the decoding
+        EXPECT_EQ(driver->Display()->CaptionText, c.caption);
+        driver->ChooseNextPicture(); // read when the caption is composed
+        EXPECT_EQ(driver->Display()->CaptionText, c.caption);
+    }
+}
+
+TEST_F(Slideshow, CarriesFillModeAndCaptionOutlineToTheComponent) {
+    settings.FillMode = 2;
+    settings.CaptionOutline = true;
+    EXPECT_EQ(Start().Display()->FillMode, 2);
+    EXPECT_TRUE(driver->Display()->CaptionOutline);
+    settings.FillMode = 0;
+    settings.CaptionOutline = false;
+    EXPECT_EQ(Start().Display()->FillMode, 0);
+    EXPECT_FALSE(driver->Display()->CaptionOutline);
 }
 
 TEST_F(Slideshow, NoCaptionWhenHiddenUnplacedOrInPreview) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "support/picture_files.h"
 #include "transitions/frame_pictures.h"
 
 namespace orvel {
@@ -226,6 +227,38 @@ TEST_F(Render, BadInputEndsWithStatusTwoAndOneLine) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     EXPECT_FALSE(fs::exists(Path("o.ppm")));
+}
+
+TEST_F(Render, ComposeBringsThePictureAsTheShowWould) {
+    // The pictures the show loads: a BMP, not the tool's own PPM.
+    const std::string picture = Path("portrait.bmp");
+    std::ofstream(picture, std::ios::binary) << std::string([] {
+        const test::Bytes b = test::encodeBmp(test::gradient(20, 40));
+        return std::string(b.begin(), b.end());
+    }());
+    for (const char* fill : {"0", "2"}) {
+        ASSERT_EQ(Run({"compose", "--picture", picture, "--size", "64x32", "--fill", fill,
+                       "--enlarge", "--out", Path("c.ppm")})
+                      .status,
+                  0);
+        const Bitmap out = ReadPpm("c.ppm");
+        ASSERT_EQ(out.width(), 64);
+        ASSERT_EQ(out.height(), 32);
+        // Fitted to 16 x 32 in the middle: the bars are black, or blurred picture.
+        EXPECT_EQ(out.pixel(2, 16) == 0, std::string(fill) == "0") << fill;
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"compose", "--picture", picture, "--size", "8x8", "--out", Path("b.ppm")},
+        {"compose", "--picture", picture, "--size", "64", "--out", Path("b.ppm")},
+        {"compose", "--picture", picture, "--size", "64x32", "--fill", "3", "--out", Path("b.ppm")},
+        {"compose", "--picture", Path("missing.bmp"), "--size", "64x32", "--out", Path("b.ppm")},
+    };
+    for (const auto& args : bad) {
+        const RenderRun run = Run(args);
+        EXPECT_EQ(run.status, 2) << args[4];
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("b.ppm")));
 }
 
 // A sheet too large to draw is refused before anything is allocated for it;

@@ -8,6 +8,9 @@
 //                      [--cell WIDTH] --out FILE
 //   orvel-render sequence --from SNAPSHOT --to PICTURE --style S [--step N]
 //                      [--seed K] [--reverse | --reverse-show] --out FILE
+//   orvel-render compose --picture FILE --size WxH [--fill 0|1|2] [--enlarge]
+//                      [--caption TEXT] [--position P] [--font-size PT]
+//                      [--outline] --out FILE
 //
 // SNAPSHOT and PICTURE are pictures of the same size (.ppm, .png and the other
 // formats of the back end); FILE is written as .ppm or .png by its extension.
@@ -20,6 +23,10 @@
 // SNAPSHOT leaves through the style's shape, uncovering PICTURE, and the
 // sequence ends on PICTURE. A frame or sheet draws the frames of such a
 // transition at P.
+// A composition loads FILE into a component of WxH as the slideshow does
+// (fitted, on black, with --fill and --enlarge as FillMode and StetchImage)
+// and draws the caption TEXT in white at position P (default 3), outlined with
+// --outline: the picture the next transition would bring.
 // Bad input gets exit status 2 and a one-line message.
 #include <charconv>
 #include <cstdio>
@@ -31,8 +38,13 @@
 
 #include "contact_sheet.h"
 #include "picture_files.h"
+#include "platform/control.h"
 #include "platform/random.h"
+#include "platform/raster.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/ttf_text_renderer.h"
 #include "transitions/frame_renderer.h"
+#include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"
 
 namespace {
@@ -49,7 +61,8 @@ class Options {
     Options(int argc, char** argv, const std::vector<std::string>& flags) {
         for (int i = 2; i < argc; ++i) {
             const std::string name = argv[i];
-            if (name == "--reverse" || name == "--reverse-show") {
+            if (name == "--reverse" || name == "--reverse-show" || name == "--enlarge" ||
+                name == "--outline") {
                 values_[name] = "1";
                 continue;
             }
@@ -193,6 +206,43 @@ void Sequence(const Options& o) {
     std::printf("%d frames\n", n);
 }
 
+void Compose(const Options& o) {
+    const std::string size = o.Text("--size");
+    int width = 0, height = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' ||
+        width < 16 || height < 16 || width > 8192 || height > 8192)
+        throw BadInput{"--size must be WIDTHxHEIGHT, each from 16 to 8192"};
+    const std::string out = o.Text("--out");
+    orvel::registerSdlPictureFormats();
+    orvel::installTtfText();
+    orvel::HeadlessHost host(width, height);
+    orvel::TOrvelscreen screen(&host);
+    screen.SetAlign(orvel::TAlign::alClient);
+    screen.SetColor(0);
+    screen.FitPicture = true;
+    screen.EnlargePicture = o.Has("--enlarge");
+    screen.FillMode = std::uint8_t(o.Number("--fill", 0, 2, 0));
+    screen.CaptionOutline = o.Has("--outline");
+    if (o.Has("--caption")) {
+        screen.CaptionText = o.Text("--caption");
+        screen.CaptionPosition = std::uint8_t(o.Number("--position", 1, 5, 3));
+        screen.CaptionFont.Name = "Arial";
+        screen.CaptionFont.Size = int(o.Number("--font-size", 4, 400, 28));
+        screen.CaptionFont.Color = orvel::rgb(255, 255, 255);
+        screen.CaptionFont.Bold = true;
+    }
+    const std::string picture = o.Text("--picture");
+    orvel::PreparedPicture prepared = orvel::PreparePicture(screen.PictureRequestFor(picture));
+    if (prepared.error != orvel::LoadError::None) throw BadInput{"cannot load " + picture};
+    screen.TakePreparedPicture(std::move(prepared));
+    // On screen, the composed picture stands centred on the background.
+    const Bitmap& composed = screen.Picture().bitmap();
+    Bitmap shown(width, height, 0);
+    orvel::draw(shown, (width - composed.width()) / 2, (height - composed.height()) / 2, composed);
+    Write(shown, out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,9 +259,13 @@ int main(int argc, char** argv) {
             Sheet(Options(argc, argv, with({"--progress", "--columns", "--cell"})));
         else if (command == "sequence")
             Sequence(Options(argc, argv, with({"--style"})));
+        else if (command == "compose")
+            Compose(Options(argc, argv,
+                            {"--picture", "--size", "--fill", "--caption", "--position",
+                             "--font-size", "--out"}));
         else
             throw BadInput{"usage: orvel-render frame|sheet|sequence --from SNAPSHOT --to PICTURE "
-                           "... --out FILE"};
+                           "... --out FILE, or compose --picture FILE --size WxH ... --out FILE"};
     } catch (const BadInput& bad) {
         std::fprintf(stderr, "orvel-render: %s\n", bad.message.c_str());
         return 2;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes the two pictures of the README's options section from photographs of
+# plasma-workspace-wallpapers (scripts/setup.sh installs it), each composed by
+# orvel-render compose at 960x540 as the show would bring it:
+#   docs/fill-mode-blur.png   FillMode=2: a portrait on a blurred, darkened copy
+#                             of itself (Path, cut to a portrait)
+#   docs/caption-outline.png  CaptionOutline=1: a white caption over a bright,
+#                             misty sky (Cold Ripple, FillMode=1: cropped to fill)
+# scripts/make_docs_pictures.sh runs it too.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+wallpapers=${ORVEL_WALLPAPERS:-/usr/share/wallpapers}
+photo() { echo "$wallpapers/$1/contents/images/2560x1600.jpg"; }
+for name in Path ColdRipple; do
+  [ -s "$(photo $name)" ] || {
+    echo "make_option_pictures.sh: plasma-workspace-wallpapers is missing (scripts/setup.sh installs it)" >&2
+    exit 1
+  }
+done
+
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j 2 --target orvel-render
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The portrait is cut from the landscape original at 10:16, as the example saver's is.
+convert -quiet "$(photo Path)" -crop 1000x1600+200+0 +repage -quality 92 "$work/path.jpg"
+build/orvel-render compose --picture "$work/path.jpg" --size 960x540 --fill 2 --enlarge \
+  --out "$work/fill.png"
+build/orvel-render compose --picture "$(photo ColdRipple)" --size 960x540 --fill 1 --enlarge \
+  --caption "Cold Ripple, a misty morning" --position 4 --font-size 26 --outline \
+  --out "$work/caption.png"
+# Small files: a palette of 256 colours is plenty at this size.
+for pair in fill:fill-mode-blur caption:caption-outline; do
+  convert "$work/${pair%%:*}.png" -strip -colors 256 -define png:compression-level=9 \
+    "docs/${pair#*:}.png"
+done
+ls -l docs/fill-mode-blur.png docs/caption-outline.png
