@@ -41,10 +41,8 @@ TFullscreenForm::TFullscreenForm(SdlDisplay& display, const TSaverSetting& setti
     MouseTimer.OnTimer = [this] { MouseTimerTimer(); };
     MouseTimer.SetEnabled(true);
     FSizeWatch.SetInterval(kSizeWatchMs);
-    FSizeWatch.OnTimer = [this] {
-        for (const auto& screen : FScreens)
-            screen->Window->FollowHostSize();
-    };
+    FSizeWatch.OnTimer = [this] { WatchMonitors(); };
+    FMonitorsSeen = FScreens.size();
     FSizeWatch.SetEnabled(true);
     FHookId = FLoop.AddMessageHook(
         [this](const TMessage& m, bool& handled) { ApplicationEvents1Message(m, handled); });
@@ -95,13 +93,34 @@ void TFullscreenForm::FormShow() {
         if (s.Runner) {
             if (TOrvelscreen* screen = s.Runner->Display()) screen->StartTransition();
         } else {
-            s.Runner = std::make_unique<TRunOrvelscreen>(s.Host.get(), false, FSettings, FLoop);
-            s.Runner->StartAtEntry(int(i));
+            StartSlideshow(s, i);
         }
     }
     if (StartBackgroundMusic && PlaysMusic()) StartBackgroundMusic();
     for (const auto& s : FScreens)
         if (TOrvelscreen* screen = s->Runner->Display()) screen->Refresh();
+}
+
+void TFullscreenForm::StartSlideshow(Screen& screen, std::size_t index) {
+    screen.Runner = std::make_unique<TRunOrvelscreen>(screen.Host.get(), false, FSettings, FLoop);
+    screen.Runner->StartAtEntry(int(index));
+}
+
+void TFullscreenForm::WatchMonitors() {
+    for (const auto& screen : FScreens)
+        screen->Window->FollowHostSize();
+    if (FLent || !FShown || FClosed) return;
+    // A monitor plugged in during the show gets a window and slideshow of its
+    // own; one unplugged leaves its window where it was, out of sight.
+    const std::size_t monitors = FScreens.front()->Window->CurrentMonitors().size();
+    if (monitors == FMonitorsSeen) return;
+    FMonitorsSeen = monitors;
+    for (std::size_t i = FScreens.size(); i < monitors; ++i) {
+        AddScreen(NativeWindow::CreateFullScreen(kCaption, i));
+        if (FScreens.size() <= i) break;
+        FScreens.back()->Window->Show();
+        StartSlideshow(*FScreens.back(), i);
+    }
 }
 
 bool TFullscreenForm::PlaysMusic() const {

@@ -81,6 +81,10 @@ class TFullscreenForm {
         std::unique_ptr<TRunOrvelscreen> Runner;
     };
     void AddScreen(std::unique_ptr<NativeWindow> window);
+    // The driver of `screen`, the window of monitor `index`.
+    void StartSlideshow(Screen& screen, std::size_t index);
+    // Every window follows its monitor; a monitor added gets a window.
+    void WatchMonitors();
     bool PlaysMusic() const;
     void WindowMessage(Screen& screen, const TMessage& message);
 
@@ -93,6 +97,7 @@ class TFullscreenForm {
     // The monitors or a lent window may change size under the show; nothing
     // tells it, so it looks now and then.
     TTimer FSizeWatch;
+    std::size_t FMonitorsSeen = 0;
     int FHookId = 0;
     int FMouseMoveAllowance = kMouseMovesPerPeriod;
     bool FShown = false;

@@ -29,10 +29,11 @@ class MonitorsServer {
     bool Running() const { return FPid > 0 && !FDisplay.empty() && FLaidOut; }
     const std::string& Display() const { return FDisplay; } // ":N"
 
-  private:
-    // Asks the server, as a desktop client would, for this monitor layout.
+    // Asks the server, as a desktop client would, for these monitors side by
+    // side (the screen grows or shrinks to hold them); true once RandR reports them.
     bool LayOut(const std::vector<MonitorSize>& monitors) const;
 
+  private:
     pid_t FPid = -1;
     std::string FDisplay;
     std::string FSocket;

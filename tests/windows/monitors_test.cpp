@@ -14,74 +14,94 @@
 namespace orvel::test {
 namespace {
 
-// Waits until `window` lies at `geometry` ({x, y, width, height}).
-bool WaitForGeometry(const XDisplay& x, Window window, const std::vector<int>& geometry) {
-    return WaitUntil([&] { return x.Geometry(window) == geometry; });
-}
+class MonitorsTest : public ::testing::Test {
+  protected:
+    // A desktop of `monitors` side by side, the pointer at rest in its corner.
+    void StartDesktop(const std::vector<MonitorSize>& monitors) {
+        x = std::make_unique<XDisplay>(monitors, folder.Path());
+        ASSERT_TRUE(x->Ok()) << "no display server";
+        ASSERT_TRUE(x->XDoTool({"mousemove", "0", "0"}));
+    }
+    // The show on it, once the first monitor shows the first picture at (px, py).
+    void StartShow(int px, int py) {
+        show = std::make_unique<SaverProcess>(*x, saver, std::vector<std::string>{"/s"});
+        ASSERT_TRUE(WaitUntil([&] { return At(px, py) == kRed; })) << "no picture on screen";
+    }
+    void EndShow() {
+        show->Signal(SIGTERM);
+        EXPECT_EQ(show->WaitExit(), 0);
+    }
+    std::uint32_t At(int px, int py) const { return x->Pixel(x->Root(), px, py); }
+    std::vector<std::vector<int>> ShowWindows() const {
+        std::vector<std::vector<int>> geometries;
+        for (Window w : x->FindWindows("Screen Show"))
+            geometries.push_back(x->Geometry(w));
+        std::sort(geometries.begin(), geometries.end());
+        return geometries;
+    }
 
-TEST(MonitorsTest, EveryMonitorShowsItsOwnSlideshowAndInputOnAnyEndsThemAll) {
     TempFolder folder;
-    XDisplay x({{640, 480}, {400, 300}}, folder.Path());
-    ASSERT_TRUE(x.Ok()) << "no display server with two monitors";
-    ASSERT_TRUE(x.XDoTool({"mousemove", "0", "0"}));
+    std::unique_ptr<XDisplay> x;
     SaverFolder saver;
+    std::unique_ptr<SaverProcess> show;
+};
+
+TEST_F(MonitorsTest, EveryMonitorShowsItsOwnSlideshowAndInputOnAnyEndsThemAll) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({{640, 480}, {400, 300}}));
     saver.RequirePassword(true); // every attempt to end is noted
-    SaverProcess show(x, saver, {"/s"});
+    ASSERT_NO_FATAL_FAILURE(StartShow(320, 240));
 
     // One window on each monitor, each with its own slideshow, the second
     // starting at the second picture.
-    ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("Screen Show").size() == 2; }));
-    std::vector<std::vector<int>> geometries;
-    for (Window w : x.FindWindows("Screen Show"))
-        geometries.push_back(x.Geometry(w));
-    std::sort(geometries.begin(), geometries.end());
-    EXPECT_EQ(geometries, (std::vector<std::vector<int>>{{0, 0, 640, 480}, {640, 0, 400, 300}}));
+    EXPECT_EQ(ShowWindows(), (std::vector<std::vector<int>>{{0, 0, 640, 480}, {640, 0, 400, 300}}));
     EXPECT_TRUE(WaitUntil([&] {
-        return x.Pixel(x.Root(), 320, 240) == kRed && x.Pixel(x.Root(), 840, 150) == kGreen &&
-               x.Pixel(x.Root(), 1, 1) == kBlue && x.Pixel(x.Root(), 641, 1) == kBlue &&
-               x.Pixel(x.Root(), 1038, 298) == kBlue;
+        return At(320, 240) == kRed && At(840, 150) == kGreen && At(1, 1) == kBlue &&
+               At(641, 1) == kBlue && At(1038, 298) == kBlue;
     })) << "each monitor's picture centred on it";
-    EXPECT_TRUE(WaitUntil([&] {
-        return x.Pixel(x.Root(), 320, 240) == kGreen && x.Pixel(x.Root(), 840, 150) == kRed;
-    })) << "both go on to their next pictures";
+    EXPECT_TRUE(WaitUntil([&] { return At(320, 240) == kGreen && At(840, 150) == kRed; }))
+        << "both go on to their next pictures";
 
     // A click on the second monitor ends the show everywhere, asking once.
-    ASSERT_TRUE(x.XDoTool({"mousemove", "840", "150", "click", "1"}));
-    EXPECT_EQ(show.WaitExit(), 0);
+    ASSERT_TRUE(x->XDoTool({"mousemove", "840", "150", "click", "1"}));
+    EXPECT_EQ(show->WaitExit(), 0);
     EXPECT_EQ(saver.Calls().size(), 1u);
 }
 
-TEST(MonitorsTest, TheShowFollowsTheScreenShrinking) {
-    TempFolder folder;
-    XDisplay x({{800, 600}}, folder.Path());
-    ASSERT_TRUE(x.Ok()) << "no display server";
-    ASSERT_TRUE(x.XDoTool({"mousemove", "0", "0"}));
-    SaverFolder saver;
-    SaverProcess show(x, saver, {"/s"});
-    ASSERT_TRUE(WaitUntil([&] { return x.Pixel(x.Root(), 400, 300) == kRed; }));
-    const Window window = x.FindWindow("Screen Show");
-    ASSERT_NE(window, 0u);
+TEST_F(MonitorsTest, AMonitorPluggedInDuringTheShowGetsItsOwnSlideshow) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({{640, 480}}));
+    ASSERT_NO_FATAL_FAILURE(StartShow(320, 240));
 
-    ASSERT_TRUE(x.Run({"xrandr", "--fb", "640x480", "--output", "VNC-0", "--mode", "640x480"}));
-    EXPECT_TRUE(WaitForGeometry(x, window, {0, 0, 640, 480}));
+    ASSERT_TRUE(x->SetMonitors({{640, 480}, {400, 300}}));
+    EXPECT_TRUE(WaitUntil([&] { return ShowWindows().size() == 2; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return At(840, 150) == kGreen && At(641, 1) == kBlue && At(1038, 298) == kBlue;
+    })) << "the new monitor starts at the second picture, centred on it";
+    EndShow();
+}
+
+TEST_F(MonitorsTest, TheShowFollowsTheScreenShrinking) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({{800, 600}}));
+    ASSERT_NO_FATAL_FAILURE(StartShow(400, 300));
+
+    ASSERT_TRUE(x->Run({"xrandr", "--fb", "640x480", "--output", "VNC-0", "--mode", "640x480"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        return ShowWindows() == std::vector<std::vector<int>>{{0, 0, 640, 480}};
+    }));
     // The pictures come to the middle of the smaller screen, on the background.
     for (const std::uint32_t picture : {kRed, kGreen}) {
         EXPECT_TRUE(WaitUntil([&] {
-            return x.Pixel(x.Root(), 320, 240) == picture && x.Pixel(x.Root(), 1, 1) == kBlue &&
-                   x.Pixel(x.Root(), 638, 478) == kBlue && x.Pixel(x.Root(), 320, 478) == kBlue;
+            return At(320, 240) == picture && At(1, 1) == kBlue && At(638, 478) == kBlue &&
+                   At(320, 478) == kBlue;
         })) << std::hex
             << picture;
     }
-    show.Signal(SIGTERM);
-    EXPECT_EQ(show.WaitExit(), 0);
+    EndShow();
 }
 
-TEST(MonitorsTest, OfOneSaverPerMonitorOnlyTheOneOnTheFirstPlaysTheMusic) {
-    TempFolder folder;
-    XDisplay x({{640, 480}, {400, 300}}, folder.Path());
-    ASSERT_TRUE(x.Ok()) << "no display server with two monitors";
-    SaverFolder saver("PlayMusic=1\nLoopMusic=1", "[Music]\ntune.wav=1\n");
-    WriteFile(saver.Folder() + "/tune.wav", SilentWav());
+TEST_F(MonitorsTest, OfOneSaverPerMonitorOnlyTheOneOnTheFirstPlaysTheMusic) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({{640, 480}, {400, 300}}));
+    SaverFolder withMusic("PlayMusic=1\nLoopMusic=1", "[Music]\ntune.wav=1\n");
+    WriteFile(withMusic.Folder() + "/tune.wav", SilentWav());
     // As a screen-saver daemon does: a window over each monitor, a saver in
     // each, here the second monitor's started first. Sound output is a file
     // that appears once a saver opens it.
@@ -90,18 +110,18 @@ TEST(MonitorsTest, OfOneSaverPerMonitorOnlyTheOneOnTheFirstPlaysTheMusic) {
         std::string audio;
     };
     const Lent lent[] = {
-        {x.CreateWindow(x.Root(), 640, 0, 400, 300), saver.Folder() + "/second.raw"},
-        {x.CreateWindow(x.Root(), 0, 0, 640, 480), saver.Folder() + "/first.raw"}};
+        {x->CreateWindow(x->Root(), 640, 0, 400, 300), withMusic.Folder() + "/second.raw"},
+        {x->CreateWindow(x->Root(), 0, 0, 640, 480), withMusic.Folder() + "/first.raw"}};
     std::vector<std::unique_ptr<SaverProcess>> shows;
     for (const Lent& l : lent) {
         shows.push_back(std::make_unique<SaverProcess>(
-            x, saver, std::vector<std::string>{"-root"},
+            *x, withMusic, std::vector<std::string>{"-root"},
             std::vector<std::string>{"XSCREENSAVER_WINDOW=" + std::to_string(l.window),
                                      "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + l.audio}));
     }
     ASSERT_TRUE(WaitUntil([&] {
-        return x.Pixel(lent[0].window, 200, 150) == kRed &&
-               x.Pixel(lent[1].window, 320, 240) == kRed;
+        return x->Pixel(lent[0].window, 200, 150) == kRed &&
+               x->Pixel(lent[1].window, 320, 240) == kRed;
     })) << "both savers show";
     EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(lent[1].audio); }))
         << "the first monitor's saver plays";

@@ -51,6 +51,10 @@ class XDisplay {
 
     // Runs xdotool with `args` on this display; true on exit 0.
     bool XDoTool(const std::vector<std::string>& args) const;
+    // Lays out the monitors anew (a display of several monitors only).
+    bool SetMonitors(const std::vector<MonitorSize>& monitors) const {
+        return FMonitors && FMonitors->LayOut(monitors);
+    }
     // Runs a client of this display (program first); true on exit 0.
     bool Run(const std::vector<std::string>& command) const;
 

@@ -267,10 +267,7 @@ bool NativeWindow::FollowHostSize() {
     } else if (FCoversScreen) {
         // Only a change of the monitor counts: a window manager may keep the
         // window a little off the monitor's size, and that is its business.
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-        const std::vector<TRect> monitors = MonitorsOf(info.info.x11.display);
+        const std::vector<TRect> monitors = CurrentMonitors();
         // A monitor that went away leaves its window where it was.
         if (FMonitor >= monitors.size() || monitors[FMonitor] == FMonitorSeen) return false;
         monitor = FMonitorSeen = monitors[FMonitor];
@@ -307,13 +304,23 @@ bool NativeWindow::FollowHostSize() {
     return true;
 }
 
-std::optional<std::size_t> NativeWindow::MonitorIndex() const {
-    if (FCoversScreen) return FMonitor;
-    Display* display = FConnection;
+_XDisplay* NativeWindow::XConnection() const {
+    if (FConnection) return FConnection;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!display && SDL_GetWindowWMInfo(FWindow, &info) && info.subsystem == SDL_SYSWM_X11)
-        display = info.info.x11.display;
+    if (SDL_GetWindowWMInfo(FWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.display;
+    return nullptr;
+}
+
+std::vector<TRect> NativeWindow::CurrentMonitors() const {
+    Display* display = XConnection();
+    return display ? MonitorsOf(display) : std::vector<TRect>{};
+}
+
+std::optional<std::size_t> NativeWindow::MonitorIndex() const {
+    if (FCoversScreen) return FMonitor;
+    Display* display = XConnection();
     if (!display) return std::nullopt;
     const Window window = FHost != None ? FHost : Handle();
     XErrorTrap trap(display);

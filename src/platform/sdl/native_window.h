@@ -68,6 +68,9 @@ class NativeWindow {
     // of the window asks now and then. A change arrives as WM_SIZE; true when there was one.
     bool FollowHostSize();
 
+    // Monitors() as the display server has them now, asked on this window's
+    // connection (cheaper than Monitors(), which opens one of its own).
+    std::vector<TRect> CurrentMonitors() const;
     // The place in Monitors() of the monitor under the window's centre, or
     // nothing when it is on none (or gone).
     std::optional<std::size_t> MonitorIndex() const;
@@ -89,6 +92,8 @@ class NativeWindow {
     std::size_t FMonitor = 0;   // that monitor's place in Monitors()
     TRect FMonitorSeen{};       // the monitor when the window last followed it
 
+    // The display connection the window is reached on, or null.
+    _XDisplay* XConnection() const;
     // Asks the window manager, without waiting, to hold the window full-screen.
     void RequestFullScreenState();
 };
