@@ -7,6 +7,11 @@
 // the baseline: screen_vs_headless is the on-screen frame rate over that one.
 // Targets: presented_per_drawn 1, presented_fps at least 60.
 //
+// BM_PanZoomCpu runs the show on one full-screen picture for two seconds idle
+// and two seconds drifting (PanZoom), in turns, and reports the show's share
+// of one core for each (all its threads), the display server's beside it,
+// and the drift's frames a second. Target: drifting_core under 0.25.
+//
 // BM_TimeToFirstPicture opens the show window with its slideshow driver and
 // times until its first picture frame is on the screen; over_first_tick is
 // that time over the driver's designed 100 ms delay before its first picture.
@@ -30,6 +35,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +112,7 @@ class Stage {
     }
     SdlDisplay* Display() const { return display_.get(); }
     const std::string& Picture(int i) const { return pictures_[i % 2]; }
+    pid_t Server() const { return server_; }
 
   private:
     // A full-screen picture with a gradient, so frames are not one flat colour.
@@ -315,6 +324,97 @@ void BM_KeyWhilePreparing(benchmark::State& state) {
     bench::ReportMedianRatio(state, "idle", idles, "preparing", preparings, 1.5);
 }
 BENCHMARK(BM_KeyWhilePreparing)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// CPU seconds of every thread of this process so far.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// CPU seconds another process has used so far (user and system), from /proc.
+double ProcessSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field); // utime, stime
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+struct CoreShare {
+    double show = 0, server = 0, presentsPerSecond = 0;
+};
+
+// The show's share of one core over `seconds` of its loop once its first
+// picture stands (its transition ended, the look-ahead done): drifting with
+// PanZoom, else idle. The display server's share is beside it.
+CoreShare ShowShare(SdlDisplay& display, const std::string& picture, bool panZoom, double seconds) {
+    TSaverSetting settings = ShowOf(picture);
+    settings.PanZoom = panZoom;
+    EventLoop& loop = EventLoop::Main();
+    TFullscreenForm form(display, settings, 0, loop);
+    form.Show();
+    TTimer probe(loop);
+    probe.SetInterval(5);
+    probe.OnTimer = [&] {
+        TRunOrvelscreen& runner = *form.Runner();
+        if (runner.PictureTimer().Enabled() && runner.NextPictureReady() &&
+            !runner.Display()->Busy()) {
+            probe.SetEnabled(false);
+            loop.Quit();
+        }
+    };
+    probe.SetEnabled(true);
+    loop.Run();
+
+    TTimer end(loop);
+    end.SetInterval(std::uint32_t(seconds * 1000));
+    end.OnTimer = [&] { loop.Quit(); };
+    const int presents = form.Host()->Presents();
+    const double cpu = ProcessSeconds(), server = ProcessSeconds(TheStage().Server());
+    const auto start = Clock::now();
+    end.SetEnabled(true);
+    loop.Run();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    CoreShare share;
+    share.show = (ProcessSeconds() - cpu) / wall;
+    share.server = (ProcessSeconds(TheStage().Server()) - server) / wall;
+    share.presentsPerSecond = (form.Host()->Presents() - presents) / wall;
+    form.FormClose();
+    return share;
+}
+
+// The show's CPU while a full-screen picture drifts, against the same show
+// idle on its picture, in turns. Target: drifting under 0.25 of one core.
+void BM_PanZoomCpu(benchmark::State& state) {
+    SdlDisplay* display = TheStage().Display();
+    if (!display) {
+        state.SkipWithError("no display server");
+        return;
+    }
+    std::vector<double> idle, drifting, idleServer, driftingServer, presents;
+    for (auto _ : state) {
+        const CoreShare still = ShowShare(*display, TheStage().Picture(0), false, 2.0);
+        const CoreShare moving = ShowShare(*display, TheStage().Picture(0), true, 2.0);
+        idle.push_back(still.show);
+        idleServer.push_back(still.server);
+        drifting.push_back(moving.show);
+        driftingServer.push_back(moving.server);
+        presents.push_back(moving.presentsPerSecond);
+    }
+    state.counters["idle_core"] = bench::Median(idle);
+    state.counters["drifting_core"] = bench::Median(drifting);
+    state.counters["idle_server_core"] = bench::Median(idleServer);
+    state.counters["drifting_server_core"] = bench::Median(driftingServer);
+    state.counters["drift_fps"] = bench::Median(presents);
+    state.counters["target"] = 0.25;
+}
+BENCHMARK(BM_PanZoomCpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

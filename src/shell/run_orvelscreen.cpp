@@ -29,6 +29,18 @@ constexpr std::uint32_t kFirstPictureDelayMs = 100;
 // How many pictures the show can step back through.
 constexpr std::size_t kHistoryLength = 50;
 
+// The picture timer's interval for ImageInterval seconds. A negative interval
+// in the settings file would wrap to weeks; it counts as 0, which never
+// fires, like an interval of 0.
+std::uint32_t PictureIntervalMs(std::int32_t seconds) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(seconds, 0, 0x7FFFFFFF / 1000) *
+                                      1000);
+}
+
+// How long a picture drifts when it stands until a key or the mouse ends the
+// show (an interval of 0): it zooms this long, then holds.
+constexpr std::uint32_t kDriftWithoutIntervalMs = 20000;
+
 } // namespace
 
 // One chosen entry and its preparation on a worker. The worker only reads
@@ -137,6 +149,10 @@ void TRunOrvelscreen::ApplySettings() {
     d.AutoRotate = settings_.AutoRotate;
     d.FillMode = settings_.FillMode;
     d.CaptionOutline = settings_.CaptionOutline;
+    // A picture drifts for as long as it stands before the next tick.
+    d.PanZoom = settings_.PanZoom;
+    const std::uint32_t interval = PictureIntervalMs(settings_.ImageInterval);
+    d.PanZoomMs = interval > 0 ? interval : kDriftWithoutIntervalMs;
     d.SetColor(static_cast<TColor>(settings_.BackgroundColor));
     for (const EffectSpeedRow& row : kEffectSpeeds) {
         if (row.speed != settings_.EffectSpeed) continue;
@@ -158,10 +174,7 @@ void TRunOrvelscreen::ApplySettings() {
 
 void TRunOrvelscreen::PictureTimerTick() {
     ArmTimer(false);
-    // A negative interval in the settings file would wrap to weeks; it counts
-    // as 0, which never fires, like an interval of 0.
-    FPictureTimer.SetInterval(static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(settings_.ImageInterval, 0, 0x7FFFFFFF / 1000) * 1000));
+    FPictureTimer.SetInterval(PictureIntervalMs(settings_.ImageInterval));
     if (FTickWaiting || FStopped) return; // the tick before still waits for its picture
     try {
         if (settings_.Pictures.empty() || !FDisplay) {

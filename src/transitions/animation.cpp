@@ -16,6 +16,7 @@ namespace orvel {
 
 void TCustomOrvelscreen::StartTransition() {
     if (FBusy || !FPicture->hasGraphic()) return;
+    StopDrift(); // the snapshot is the drifted frame as painted
     FBusy = true;
     try {
         PrepareTransition();
@@ -98,10 +99,12 @@ void TCustomOrvelscreen::TransitionFinished() {
     FBusy = false;
     FIncomingBitmap.reset();
     FSnapshotBitmap.reset();
+    if (PanZoom && !FStopping && !Destroying()) StartDrift();
     if (OnComplete && !Destroying() && !FStopping) OnComplete(this);
 }
 
 void TCustomOrvelscreen::StopTransition() {
+    StopDrift();
     if (!FBusy || FStopping) return;
     FStopping = true;
     const ScopeExit stopping([this] { FStopping = false; });

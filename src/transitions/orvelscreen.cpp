@@ -1,8 +1,10 @@
 #include "transitions/orvelscreen.h"
 
 #include "platform/mul_div.h"
+#include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/scope_exit.h"
+#include "platform/timer.h"
 
 #include <mutex>
 
@@ -10,7 +12,9 @@ namespace orvel {
 
 TCustomOrvelscreen::TCustomOrvelscreen(ControlHost* AOwner)
     : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()),
-      FBgPicture(std::make_unique<TPicture>()), FScreenBitmap(std::make_unique<Bitmap>()) {
+      FBgPicture(std::make_unique<TPicture>()), FScreenBitmap(std::make_unique<Bitmap>()),
+      // Read, not drawn: the process-wide sequence stays as it is.
+      FDriftSeed(RandSeed() * 2654435761u + 0x9E3779B9u) {
     SetOpaque(true);
     FPicture->OnChange = [this] { PictureChanged(); };
     FBgPicture->OnChange = [this] { BgPictureChanged(); };
@@ -207,6 +211,7 @@ void TCustomOrvelscreen::Paint() {
 
 void TCustomOrvelscreen::ClearImage() {
     if (FBusy || FScreenBitmap->empty()) return;
+    StopDrift();
     if (!FScreenBitmap->try_lock()) return; // another thread draws on it: keep the frame
     FScreenBitmap->unlock();
     FScreenBitmap = std::make_unique<Bitmap>();

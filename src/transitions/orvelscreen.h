@@ -35,6 +35,7 @@ static_assert(kStyleCount - 1 <= 255, "every style number fits a TShowStyle");
 
 class TCustomOrvelscreen;
 class TAnimateThread;
+class TTimer;
 
 using TNotifyEvent = std::function<void(TCustomOrvelscreen* Sender)>;
 // Raised around frames: Picture is the incoming picture, Screen the frame being built.
@@ -127,6 +128,18 @@ class TCustomOrvelscreen : public TGraphicControl {
     // shown before it, as other callers expect; the slideshow switches it on.
     bool ReverseEndsOnPicture = false;
 
+    // While a picture stands between transitions it drifts: from the end of
+    // a completed transition it zooms slowly from 100 % to 110 % toward a
+    // direction drawn per picture, over PanZoomMs milliseconds, then holds.
+    // The next transition starts from the drifted frame. Off, nothing drifts.
+    bool PanZoom = false;
+    std::uint32_t PanZoomMs = 10000;
+    bool Drifting() const;
+    // Ends a drift where it stands; the frame keeps what it shows.
+    void StopDrift();
+    // Milliseconds between drift frames: the transition's pace, bounded.
+    std::uint32_t DriftPeriodMs() const;
+
     // ---- display ----
     void ClearImage();
     void ApplyAutoSize();
@@ -175,6 +188,8 @@ class TCustomOrvelscreen : public TGraphicControl {
     void TakePicture(Bitmap b);
     // Ends a worker before destruction; part of the animation driver.
     void EndWorkerForDestroy();
+    void StartDrift();
+    void DriftStep();
 
     std::unique_ptr<TPicture> FPicture;
     std::unique_ptr<TPicture> FBgPicture;
@@ -208,6 +223,14 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::unique_ptr<TPicture> FLastPicture;
     // LastPicture was copied from Picture and Picture has not changed since.
     bool FLastPictureIsCurrent = false;
+    // The drift: the frame it started from, its start on the loop's clock and
+    // its direction. Its directions come from a seed of its own, so drifting
+    // takes no draws from the process-wide generator.
+    std::unique_ptr<TTimer> FDriftTimer;
+    Bitmap FDriftSource;
+    std::uint32_t FDriftStart = 0;
+    double FDriftX = 0, FDriftY = 0;
+    std::uint32_t FDriftSeed;
 };
 
 // The published face of the component; behaviour is all in the base.

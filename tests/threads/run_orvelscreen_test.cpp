@@ -192,6 +192,53 @@ TEST_F(Slideshow, AppliesSettingsOnCreation) {
     EXPECT_EQ(driver->PictureTimer().Interval(), 100u);
 }
 
+TEST_F(Slideshow, PanZoomDriftsAsLongAsThePictureStands) {
+    const struct {
+        bool panZoom;
+        int interval;
+        std::uint32_t driftMs;
+    } cases[] = {{false, 3, 3000}, {true, 7, 7000}, {true, 0, 20000}, {true, -5, 20000}};
+    for (const auto& c : cases) {
+        settings.PanZoom = c.panZoom;
+        settings.ImageInterval = c.interval;
+        for (const bool preview : {false, true}) {
+            const TOrvelscreen& d = *Start(preview).Display();
+            EXPECT_EQ(d.PanZoom, c.panZoom);
+            EXPECT_EQ(d.PanZoomMs, c.driftMs) << "ImageInterval " << c.interval;
+        }
+    }
+}
+
+// The show's own choices, picture by picture: the drift between them draws
+// frames in the show and in the preview, and takes nothing from the sequence.
+TEST_F(Slideshow, PanZoomLeavesTheRandomSequenceAlone) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst"});
+    settings.RandomImage = true;
+    settings.AllowReverseTransition = true;
+    settings.ImageInterval = 3600; // ticked by hand
+    for (const bool preview : {false, true}) {
+        std::vector<std::string> shows[2];
+        for (const bool panZoom : {false, true}) {
+            settings.PanZoom = panZoom;
+            SetRandSeed(4321);
+            Start(preview).PictureTimer().SetEnabled(false);
+            TOrvelscreen& d = *driver->Display();
+            for (int i = 0; i < 4; ++i) {
+                Tick();
+                RunUntil([&] { return !d.Busy(); });
+                const int presents = host.Presents();
+                if (panZoom) RunUntil([&] { return host.Presents() >= presents + 2; });
+                EXPECT_EQ(d.Drifting(), panZoom);
+                shows[panZoom].push_back(driver->CurrentFile() + " " + std::to_string(d.Style()) +
+                                         (d.Reverse() ? " back" : ""));
+            }
+            driver->Stop();
+            EXPECT_FALSE(d.Drifting());
+        }
+        EXPECT_EQ(shows[0], shows[1]) << (preview ? "preview" : "show");
+    }
+}
+
 TEST_F(Slideshow, ComposesCaptions) {
     struct Case {
         const char* entry;

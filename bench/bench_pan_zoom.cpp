@@ -1,0 +1,108 @@
+// One frame of the drift between transitions at 1920 x 1080 against a copy
+// of the whole frame, measured in the same run (medians of both).
+//
+// BM_PanZoomFrame/U: the bilinear zoom alone, with processor unit U (0 the
+// scalar path, the last the widest the processor has). Target: ratio at most 4.
+// BM_DriftStep: the component's whole drift step on a host without a screen,
+// the frame drawn and painted into the host's surface; reported beside it.
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <vector>
+
+#include "../tests/support/picture_files.h"
+#include "median_ratio.h"
+#include "platform/control.h"
+#include "platform/event_loop.h"
+#include "platform/raster.h"
+#include "transitions/orvelscreen.h"
+#include "transitions/pan_zoom.h"
+
+namespace orvel {
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr double kTarget = 4;
+
+// CPU time of this thread, so other work on the machine does not count.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+template <class F> double Seconds(F&& f) {
+    const double start = ThreadSeconds();
+    f();
+    return ThreadSeconds() - start;
+}
+
+// The drift's part of the frame at sample i of a sweep through it.
+ZoomWindow SweepWindow(int i) {
+    return DriftWindow(kWidth, kHeight, (i % 100) / 99.0, 0.6, -0.8);
+}
+
+void BM_PanZoomFrame(benchmark::State& state) {
+    const ZoomUnit unit = ZoomUnit(state.range(0));
+    if (unit > WidestZoomUnit()) {
+        state.SkipWithError("the processor lacks this unit");
+        return;
+    }
+    const Bitmap source = test::gradient(kWidth, kHeight);
+    Bitmap frame(kWidth, kHeight);
+    std::vector<double> copies, zooms;
+    int i = 0;
+    for (auto _ : state) {
+        copies.push_back(Seconds([&] { draw(frame, 0, 0, source); }));
+        benchmark::DoNotOptimize(frame.data());
+        zooms.push_back(Seconds([&] { ZoomBilinear(source, SweepWindow(i++), frame, unit); }));
+        benchmark::DoNotOptimize(frame.data());
+    }
+    bench::ReportMedianRatio(state, "copy", copies, "pan_zoom", zooms, kTarget);
+}
+BENCHMARK(BM_PanZoomFrame)
+    ->DenseRange(0, int(ZoomUnit::Avx512))
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
+// Reaches the drift step, which the component's timer calls.
+class DriftingScreen : public TOrvelscreen {
+  public:
+    using TOrvelscreen::TOrvelscreen;
+    void Step() { DriftStep(); }
+};
+
+void BM_DriftStep(benchmark::State& state) {
+    EventLoop& loop = EventLoop::Main();
+    loop.BindToCurrentThread();
+    std::uint32_t now = 0;
+    loop.SetClock([&] { return now; });
+    HeadlessHost host(kWidth, kHeight);
+    DriftingScreen screen(&host);
+    screen.SetAutoSize(false);
+    screen.SetAlign(TAlign::alClient);
+    screen.SetThreaded(false);
+    screen.SetStep(100);
+    screen.PanZoom = true;
+    screen.PanZoomMs = 5000; // the 100 steps below sweep most of it
+    const Bitmap source = test::gradient(kWidth, kHeight);
+    screen.Picture().setBitmap(source);
+    screen.StartTransition();
+    Bitmap frame(kWidth, kHeight);
+    std::vector<double> copies, steps;
+    for (auto _ : state) {
+        copies.push_back(Seconds([&] { draw(frame, 0, 0, source); }));
+        benchmark::DoNotOptimize(frame.data());
+        now += 40;
+        steps.push_back(Seconds([&] { screen.Step(); }));
+    }
+    loop.SetClock(nullptr);
+    bench::ReportMedianRatio(state, "copy", copies, "drift_step", steps, kTarget);
+}
+BENCHMARK(BM_DriftStep)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace orvel
+
+BENCHMARK_MAIN();
