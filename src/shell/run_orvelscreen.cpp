@@ -365,6 +365,7 @@ void TRunOrvelscreen::TogglePause() {
     if (FStopped) return;
     FPaused = !FPaused;
     FPictureTimer.SetEnabled(FTimerWanted && !FPaused);
+    if (FDisplay) FDisplay->HoldDrift(FPaused); // a paused show stands still
 }
 
 void TRunOrvelscreen::ChooseNextPicture() {

@@ -134,9 +134,13 @@ class TCustomOrvelscreen : public TGraphicControl {
     // The next transition starts from the drifted frame. Off, nothing drifts.
     bool PanZoom = false;
     std::uint32_t PanZoomMs = 10000;
-    bool Drifting() const;
+    // A drift is under way, held or not.
+    bool Drifting() const { return !FDriftSource.empty(); }
     // Ends a drift where it stands; the frame keeps what it shows.
     void StopDrift();
+    // Holds the drift where it stands, or lets it go on from there; the time
+    // held does not count. A drift that starts while held waits.
+    void HoldDrift(bool hold);
     // Milliseconds between drift frames: the transition's pace, bounded.
     std::uint32_t DriftPeriodMs() const;
 
@@ -229,6 +233,8 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::unique_ptr<TTimer> FDriftTimer;
     Bitmap FDriftSource;
     std::uint32_t FDriftStart = 0;
+    bool FDriftHeld = false;
+    std::uint32_t FDriftHeldAt = 0;
     double FDriftX = 0, FDriftY = 0;
     std::uint32_t FDriftSeed;
 };

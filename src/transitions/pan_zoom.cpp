@@ -25,10 +25,6 @@ ZoomWindow DriftWindow(int width, int height, double t, double dx, double dy) {
     return w;
 }
 
-bool TCustomOrvelscreen::Drifting() const {
-    return FDriftTimer && FDriftTimer->Enabled();
-}
-
 std::uint32_t TCustomOrvelscreen::DriftPeriodMs() const {
     return std::max<std::uint32_t>(FDelay, kDriftShortestPeriodMs);
 }
@@ -40,13 +36,13 @@ void TCustomOrvelscreen::StartDrift() {
     FDriftX = std::cos(angle);
     FDriftY = std::sin(angle);
     EventLoop& loop = EventLoop::Main();
-    FDriftStart = loop.Now();
+    FDriftStart = FDriftHeldAt = loop.Now();
     if (!FDriftTimer) {
         FDriftTimer = std::make_unique<TTimer>(loop);
         FDriftTimer->OnTimer = [this] { DriftStep(); };
     }
     FDriftTimer->SetInterval(DriftPeriodMs());
-    FDriftTimer->SetEnabled(true);
+    FDriftTimer->SetEnabled(!FDriftHeld);
 }
 
 void TCustomOrvelscreen::DriftStep() {
@@ -62,6 +58,18 @@ void TCustomOrvelscreen::DriftStep() {
     InvalidatePictureRect(frame.bounds());
     if (!FPainting) Update();
     if (t >= 1.0) StopDrift(); // holds on the last frame
+}
+
+void TCustomOrvelscreen::HoldDrift(bool hold) {
+    if (hold == FDriftHeld) return;
+    FDriftHeld = hold;
+    const std::uint32_t now = EventLoop::Main().Now();
+    if (hold) {
+        FDriftHeldAt = now;
+    } else {
+        FDriftStart += TickDiff(now, FDriftHeldAt);
+    }
+    if (FDriftTimer) FDriftTimer->SetEnabled(!hold && Drifting());
 }
 
 void TCustomOrvelscreen::StopDrift() {

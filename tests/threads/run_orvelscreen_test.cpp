@@ -686,6 +686,24 @@ TEST_F(Slideshow, NextCutsARunningTransitionShortAndPauseHoldsTheTimer) {
     EXPECT_FALSE(driver->WaitingForPicture() || d.Busy() || driver->PictureTimer().Enabled());
 }
 
+TEST_F(Slideshow, PauseHoldsTheDrift) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst"});
+    settings.ImageInterval = 3600;
+    settings.PanZoom = true;
+    Start().PictureTimer().SetEnabled(false);
+    TOrvelscreen& d = *driver->Display();
+    Tick();
+    RunUntil([&] { return !d.Busy(); });
+    ASSERT_TRUE(d.Drifting());
+    driver->TogglePause();
+    const int presents = host.Presents();
+    const std::uint32_t paused = TickCount();
+    RunUntil([&] { return TickDiff(TickCount(), paused) > 5 * d.DriftPeriodMs(); });
+    EXPECT_EQ(host.Presents(), presents);
+    driver->TogglePause();
+    RunUntil([&] { return host.Presents() > presents; });
+}
+
 TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {
     std::promise<void> open;
     gate = open.get_future().share();

@@ -146,9 +146,10 @@ class Drift : public ::testing::Test {
         now += ms;
         loop.ProcessMessages();
     }
-    Bitmap Expected(double t) const {
+    Bitmap Expected(double t) const { return Expected(t, picture); }
+    Bitmap Expected(double t, const Bitmap& source) const {
         Bitmap b(kW, kH);
-        ZoomDirect(picture, screen.WindowAt(t), b);
+        ZoomDirect(source, screen.WindowAt(t), b);
         return b;
     }
 
@@ -191,6 +192,31 @@ TEST_F(Drift, NextTransitionStartsFromTheDriftedFrame) {
     EXPECT_TRUE(*screen.SnapshotBitmap() == drifted);
     Advance(400);
     EXPECT_TRUE(screen.ScreenBitmap() == drifted) << "nothing drifts during a transition";
+}
+
+TEST_F(Drift, HeldStandsStillAndGoesOnFromWhereItStood) {
+    Show(picture);
+    Advance(200);
+    screen.HoldDrift(true);
+    const Bitmap held = screen.ScreenBitmap();
+    const int presents = host.Presents();
+    Advance(5000);
+    EXPECT_TRUE(screen.Drifting());
+    EXPECT_TRUE(screen.ScreenBitmap() == held);
+    EXPECT_EQ(host.Presents(), presents);
+    screen.HoldDrift(false);
+    Advance(100);
+    EXPECT_TRUE(screen.ScreenBitmap() == Expected(0.3)) << "the time held does not count";
+
+    // A drift that starts while held waits for the release.
+    screen.HoldDrift(true);
+    const Bitmap next = test::SnapshotPicture(kW, kH);
+    Show(next);
+    Advance(500);
+    EXPECT_TRUE(screen.ScreenBitmap() == next);
+    screen.HoldDrift(false);
+    Advance(100);
+    EXPECT_TRUE(screen.ScreenBitmap() == Expected(0.1, next));
 }
 
 TEST_F(Drift, OffDrawsNothingBetweenTransitions) {
