@@ -1,15 +1,19 @@
-// The cross-fade and swing-in kernels alone, on every vector unit the
-// processor has, as a ratio to one full-frame copy measured in the same run:
-// the frame benchmark shows whether a frame is fast enough, this one which
-// path makes it so.
+// The pixel kernels alone (cross-fade, swing-in, nearest-pixel row
+// resampling, choice of bytes through a mask) on every vector unit the
+// processor has, beside one full-frame copy measured in the same run: the
+// frame benchmark shows whether a frame is fast enough, this one which path
+// makes it so.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/row_resampler.h"
 #include "transitions/blend_kernel.h"
 #include "transitions/pixel_styles.h"
+#include "transitions/region_copy.h"
 #include "transitions/rotate_kernel.h"
 
 namespace {
@@ -69,8 +73,47 @@ void Swing(benchmark::State& state, orvel::RotateUnit unit, bool beside, int p) 
     }
 }
 
+// Every row of the frame from `columns` columns of the picture, as a squeeze
+// or a stretch across the frame draws them.
+void Resample(benchmark::State& state, orvel::ResampleUnit unit, int columns) {
+    Frames& f = Shared();
+    std::vector<int> offsets(kW);
+    for (int i = 0; i < kW; ++i)
+        offsets[std::size_t(i)] = 3 * int((2LL * i + 1) * columns / (2LL * kW));
+    orvel::RowResampler resampler({.offsets = offsets.data(),
+                                   .count = kW,
+                                   .firstOut = f.screen.row(0),
+                                   .sourceRowBytes = 3LL * kW,
+                                   .wholeRows = true,
+                                   .destinationBytes = f.screen.byteSize()},
+                                  unit);
+    for (auto _ : state) {
+        for (int y = 0; y < kH; ++y)
+            resampler.draw(f.screen.row(y), f.picture.row(y),
+                           std::int64_t(kH - y) * f.picture.stride());
+        resampler.flush();
+        benchmark::ClobberMemory();
+    }
+}
+
+// Whole frame through a mask of three-pixel spans and gaps, as a comb's teeth.
+void Select(benchmark::State& state, orvel::SelectUnit unit) {
+    Frames& f = Shared();
+    std::vector<std::uint8_t> mask(3 * kW);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        mask[i] = (i / 9) % 2 ? 0xFF : 0x00;
+    for (auto _ : state) {
+        for (int y = 0; y < kH; ++y)
+            orvel::SelectBytes(f.screen.row(y), f.background.row(y), f.picture.row(y), mask.data(),
+                               mask.size(), unit);
+        benchmark::ClobberMemory();
+    }
+}
+
 const char* const kBlendNames[] = {"scalar", "sse2", "avx2", "avx512"};
 const char* const kRotateNames[] = {"scalar", "avx2", "avx512"};
+const char* const kResampleNames[] = {"scalar", "ssse3", "avx512vbmi"};
+const char* const kSelectNames[] = {"scalar", "words", "avx2"};
 
 } // namespace
 
@@ -91,6 +134,17 @@ int main(int argc, char** argv) {
                                                  .c_str(),
                                              Swing, orvel::RotateUnit(u), beside, p)
                     ->Unit(benchmark::kMillisecond);
+    for (int u = 0; u <= int(orvel::WidestResampleUnit()); ++u)
+        for (int columns : {710, 1333, 1920})
+            benchmark::RegisterBenchmark(
+                (std::string("resample/") + kResampleNames[u] + "/from:" + std::to_string(columns))
+                    .c_str(),
+                Resample, orvel::ResampleUnit(u), columns)
+                ->Unit(benchmark::kMillisecond);
+    for (int u = 0; u <= int(orvel::WidestSelectUnit()); ++u)
+        benchmark::RegisterBenchmark((std::string("select/") + kSelectNames[u]).c_str(), Select,
+                                     orvel::SelectUnit(u))
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
