@@ -101,14 +101,14 @@ template <> struct Pass<std::uint16_t> {
 };
 template <class In> constexpr std::uint32_t kHalf = 1u << (Pass<In>::kShift - 1);
 
-// One row through the horizontal taps. Taps > 0 fixes the count at compile
-// time for the common short filters.
+// One row through the horizontal taps of destination pixels i0 .. i1 - 1.
+// Taps > 0 fixes the count at compile time for the common short filters.
 template <int Bpp, int Taps, class In>
-void scaleRow(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int width) {
+void scaleRow(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int i0, int i1) {
     const int taps = Taps > 0 ? Taps : x.taps;
-    const std::uint32_t* w = x.weights.data();
+    const std::uint32_t* w = x.weights.data() + std::size_t(i0) * taps;
     const int* first = x.first.data();
-    for (int i = 0; i < width; ++i, w += taps, out += Bpp) {
+    for (int i = i0; i < i1; ++i, w += taps, out += Bpp) {
         const In* s = in + std::size_t(first[i]) * Bpp;
         std::uint32_t acc[Bpp];
         for (int c = 0; c < Bpp; ++c)
@@ -122,32 +122,33 @@ void scaleRow(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int 
 }
 
 template <int Bpp, class In>
-void scaleRowTaps(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int width) {
+void scaleRowTaps(const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int i0, int i1) {
     switch (x.taps) {
     case 1:
-        return scaleRow<Bpp, 1>(in, out, x, width);
+        return scaleRow<Bpp, 1>(in, out, x, i0, i1);
     case 2:
-        return scaleRow<Bpp, 2>(in, out, x, width);
+        return scaleRow<Bpp, 2>(in, out, x, i0, i1);
     case 3:
-        return scaleRow<Bpp, 3>(in, out, x, width);
+        return scaleRow<Bpp, 3>(in, out, x, i0, i1);
     case 4:
-        return scaleRow<Bpp, 4>(in, out, x, width);
+        return scaleRow<Bpp, 4>(in, out, x, i0, i1);
     default:
-        return scaleRow<Bpp, 0>(in, out, x, width);
+        return scaleRow<Bpp, 0>(in, out, x, i0, i1);
     }
 }
 
 template <class In>
-void scaleRowAny(int bpp, const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int width) {
+void scaleRowAny(int bpp, const In* in, typename Pass<In>::Out* out, const AxisTaps& x, int i0,
+                 int i1) {
     switch (bpp) {
     case 1:
-        return scaleRowTaps<1>(in, out, x, width);
+        return scaleRowTaps<1>(in, out, x, i0, i1);
     case 2:
-        return scaleRowTaps<2>(in, out, x, width);
+        return scaleRowTaps<2>(in, out, x, i0, i1);
     case 3:
-        return scaleRowTaps<3>(in, out, x, width);
+        return scaleRowTaps<3>(in, out, x, i0, i1);
     default:
-        return scaleRowTaps<4>(in, out, x, width);
+        return scaleRowTaps<4>(in, out, x, i0, i1);
     }
 }
 
@@ -192,34 +193,43 @@ void combineRowsAny(const In* const* rows, const std::uint32_t* w, int taps,
         out[k] = typename Pass<In>::Out(acc[k] >> Pass<In>::kShift);
 }
 
+// The part of the destination a call writes: columns x0 .. x1 - 1 of rows
+// y0 .. y1 - 1.
+struct Window {
+    int x0, x1, y0, y1;
+};
+
 // Where rows shrink (or keep their count): each destination row sums its
 // source rows at full width first, then scales across. Fewer rows go through
 // the costlier horizontal pass than the other way round.
-void rowsFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const AxisTaps& y) {
+void rowsFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const AxisTaps& y,
+               Window win) {
     const int bpp = src.bytesPerPixel;
     std::vector<std::uint16_t> combined(std::size_t(src.width) * std::size_t(bpp));
     std::vector<const std::uint8_t*> rows(std::size_t(y.taps));
     std::vector<std::uint32_t> acc;
-    for (int row = 0; row < dst.height; ++row) {
+    for (int row = win.y0; row < win.y1; ++row) {
         for (int t = 0; t < y.taps; ++t)
             rows[std::size_t(t)] = src.data + (y.first[std::size_t(row)] + t) * src.stride;
         combineRowsAny(rows.data(), &y.weights[std::size_t(row) * y.taps], y.taps, combined.data(),
                        combined.size(), acc);
-        scaleRowAny(bpp, combined.data(), dst.data + row * dst.stride, x, dst.width);
+        scaleRowAny(bpp, combined.data(), dst.data + row * dst.stride + win.x0 * bpp, x, win.x0,
+                    win.x1);
     }
 }
 
 // Where rows grow: each source row is scaled across once, into a ring of the
 // y.taps rows one destination row needs (the window only moves down), and
 // destination rows are sums of those.
-void acrossFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const AxisTaps& y) {
+void acrossFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const AxisTaps& y,
+                 Window win) {
     const int bpp = src.bytesPerPixel;
-    const std::size_t rowBytes = std::size_t(dst.width) * std::size_t(bpp);
+    const std::size_t rowBytes = std::size_t(win.x1 - win.x0) * std::size_t(bpp);
     std::vector<std::uint16_t> ring(std::size_t(y.taps) * rowBytes);
     std::vector<int> held(std::size_t(y.taps), -1);
     std::vector<const std::uint16_t*> rows(std::size_t(y.taps));
     std::vector<std::uint32_t> acc;
-    for (int row = 0; row < dst.height; ++row) {
+    for (int row = win.y0; row < win.y1; ++row) {
         const std::uint32_t* w = &y.weights[std::size_t(row) * y.taps];
         for (int t = 0; t < y.taps; ++t) {
             const int from = y.first[std::size_t(row)] + t;
@@ -227,33 +237,42 @@ void acrossFirst(PixelRows src, MutablePixelRows dst, const AxisTaps& x, const A
             std::uint16_t* scaled = &ring[slot * rowBytes];
             // A row of weight 0 adds nothing: any row will do, unscaled.
             if (held[slot] != from && w[t] != 0) {
-                scaleRowAny(bpp, src.data + from * src.stride, scaled, x, dst.width);
+                scaleRowAny(bpp, src.data + from * src.stride, scaled, x, win.x0, win.x1);
                 held[slot] = from;
             }
             rows[std::size_t(t)] = scaled;
         }
-        combineRowsAny(rows.data(), w, y.taps, dst.data + row * dst.stride, rowBytes, acc);
+        combineRowsAny(rows.data(), w, y.taps, dst.data + row * dst.stride + win.x0 * bpp, rowBytes,
+                       acc);
     }
 }
 
 } // namespace
 
 void smoothScale(PixelRows src, MutablePixelRows dst) {
+    smoothScale(src, dst, {0, 0, dst.width, dst.height});
+}
+
+void smoothScale(PixelRows src, MutablePixelRows dst, const TRect& window) {
     assert(src.bytesPerPixel == dst.bytesPerPixel && src.bytesPerPixel >= 1 &&
            src.bytesPerPixel <= 4);
     if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0) return;
+    const TRect w = Intersect(window, {0, 0, dst.width, dst.height});
+    if (w.IsEmpty()) return;
+    const Window win{w.Left, w.Right, w.Top, w.Bottom};
     const int bpp = src.bytesPerPixel;
-    const std::size_t rowBytes = std::size_t(dst.width) * std::size_t(bpp);
     if (src.width == dst.width && src.height == dst.height) {
-        for (int y = 0; y < dst.height; ++y)
-            std::memcpy(dst.data + y * dst.stride, src.data + y * src.stride, rowBytes);
+        const std::size_t rowBytes = std::size_t(win.x1 - win.x0) * std::size_t(bpp);
+        for (int y = win.y0; y < win.y1; ++y)
+            std::memcpy(dst.data + y * dst.stride + win.x0 * bpp,
+                        src.data + y * src.stride + win.x0 * bpp, rowBytes);
         return;
     }
     const AxisTaps x = tapsFor(src.width, dst.width), y = tapsFor(src.height, dst.height);
     if (dst.height <= src.height)
-        rowsFirst(src, dst, x, y);
+        rowsFirst(src, dst, x, y, win);
     else
-        acrossFirst(src, dst, x, y);
+        acrossFirst(src, dst, x, y, win);
 }
 
 void smoothScale(const Bitmap& src, Bitmap& dst) {

@@ -10,6 +10,7 @@
 // copies keep their nearest-pixel sampling (stretchCopy in raster.h).
 
 #include "platform/bitmap.h"
+#include "platform/rect.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,10 @@ using MutablePixelRows = PixelRowsOf<std::uint8_t>;
 // rounding of the last bit: a uniform picture stays uniform, and an average
 // that is a whole number comes out as that number.
 void smoothScale(PixelRows src, MutablePixelRows dst);
+
+// The same, writing only the pixels of dst inside `window`: each comes out
+// as the whole scaling would make it. For filling parts of a picture.
+void smoothScale(PixelRows src, MutablePixelRows dst, const TRect& window);
 
 // The same for whole bitmaps: all of src into all of dst, whatever dst's clip.
 void smoothScale(const Bitmap& src, Bitmap& dst);

@@ -88,8 +88,16 @@ Bitmap OnBlurredBackdrop(const Bitmap& picture, TSize control, TRect& area) {
         for (int i = 0; i < small.width() * Bitmap::kBytesPerPixel; ++i)
             row[i] = std::uint8_t(row[i] * kBackdropLight >> 8);
     }
+    // Scaled back up only where it shows: the bars round the picture.
     Bitmap out = Bitmap::uninitialized(control.cx, control.cy);
-    smoothScale(small, out);
+    const TRect bars[] = {
+        {0, 0, area.Left, control.cy},
+        {area.Right, 0, control.cx, control.cy},
+        {area.Left, 0, area.Right, area.Top},
+        {area.Left, area.Bottom, area.Right, control.cy},
+    };
+    for (const TRect& bar : bars)
+        smoothScale(rowsOf(small, small.bounds()), rowsOf(out), bar);
     draw(out, area.Left, area.Top, picture);
     return out;
 }

@@ -132,6 +132,38 @@ TEST(SmoothScale, UniformPicturesStayUniformAtAnySize) {
     }
 }
 
+TEST(SmoothScale, AWindowGetsExactlyThePixelsOfTheWholeScaling) {
+    const struct {
+        int w, h, dw, dh;
+        TRect window;
+    } cases[] = {
+        {7, 5, 40, 30, {0, 0, 11, 30}},   // growing: a bar at the left
+        {7, 5, 40, 30, {29, 3, 40, 30}},  // a bar at the right, from row 3
+        {40, 30, 9, 7, {2, 1, 8, 6}},     // shrinking
+        {9, 7, 9, 7, {3, 2, 5, 4}},       // the same size
+        {7, 5, 40, 30, {30, 20, 90, 90}}, // reaching past the destination
+        {7, 5, 40, 30, {50, 0, 60, 5}},   // outside it: nothing
+    };
+    for (const auto& c : cases) {
+        Bitmap src(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                src.setPixel(x, y,
+                             rgb(std::uint8_t(x * 37 + y * 11), std::uint8_t(y * 50),
+                                 std::uint8_t(x * y * 9)));
+        Bitmap whole(c.dw, c.dh), part(c.dw, c.dh, rgb(1, 2, 3));
+        smoothScale(src, whole);
+        smoothScale(PixelRows{src.data(), c.w, c.h, src.stride()},
+                    MutablePixelRows{part.data(), c.dw, c.dh, part.stride()}, c.window);
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x)
+                ASSERT_EQ(part.pixel(x, y),
+                          c.window.Contains(x, y) ? whole.pixel(x, y) : rgb(1, 2, 3))
+                    << c.w << "x" << c.h << " to " << c.dw << "x" << c.dh << " at " << x << ","
+                    << y;
+    }
+}
+
 TEST(SmoothScale, ChannelsAreScaledApart) {
     Bitmap src(2, 1);
     src.setPixel(0, 0, rgb(200, 0, 10));

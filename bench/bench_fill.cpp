@@ -1,0 +1,136 @@
+// Filling the screen round a picture, as ratios to baselines in the same run:
+//  - preparing a portrait photograph for a 1920x1080 control as the
+//    look-ahead worker does (decode, fit, fill) with FillMode 2 (the picture
+//    on a blurred, darkened copy of itself) and FillMode 1 (cropped to fill),
+//    against the same preparation with FillMode 0;
+//  - the blurred backdrop alone against copying one 1920x1080 frame.
+// Both are reported without a target: the fill runs on the look-ahead worker
+// while the picture before is shown, and what these say is how much it adds.
+// The portraits are the middles of the 2560x1600 photographs of
+// plasma-workspace-wallpapers (1000x1600, cut once per run), synthetic
+// portraits without the package; the label says which.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_photos.h"
+#include "frame_stage.h"
+#include "platform/picture_formats.h"
+#include "platform/raster.h"
+#include "transitions/fill_screen.h"
+#include "transitions/prepare_picture.h"
+
+namespace {
+
+using namespace orvel;
+using orvel::bench::ThreadSeconds;
+
+constexpr int kClientW = 1920, kClientH = 1080;
+constexpr int kPortraitW = 1000, kPortraitH = 1600;
+
+struct Portraits {
+    std::vector<std::string> files;
+    bool real = false;
+};
+
+// Up to four photographs cut to their middle 1000x1600, else two synthetic
+// portraits.
+const Portraits& PortraitPhotos() {
+    static const Portraits portraits = [] {
+        Portraits p;
+        const std::vector<std::string>& photos = bench::Photographs();
+        for (std::size_t i = 0; i < photos.size() && p.files.size() < 4; ++i) {
+            DecodeResult photo = PictureFormats::decodeFile(photos[i]);
+            auto* plain = dynamic_cast<BitmapGraphic*>(photo.graphic.get());
+            if (!plain || plain->bitmap().width() < kPortraitW ||
+                plain->bitmap().height() != kPortraitH)
+                continue;
+            Bitmap cut(kPortraitW, kPortraitH);
+            draw(cut, -(plain->bitmap().width() - kPortraitW) / 2, 0, plain->bitmap());
+            const std::string path = (std::filesystem::temp_directory_path() /
+                                      ("orvel-bench-portrait-" + std::to_string(i) + ".jpg"))
+                                         .string();
+            const test::Bytes bytes = test::encodeJpeg(cut, 92);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            p.files.push_back(path);
+        }
+        p.real = !p.files.empty();
+        if (!p.real)
+            p.files = {bench::SyntheticJpeg(kPortraitW, kPortraitH, 0),
+                       bench::SyntheticJpeg(kPortraitW, kPortraitH, 1)};
+        return p;
+    }();
+    return portraits;
+}
+
+PictureRequest Request(const std::string& path, int fill) {
+    PictureRequest request;
+    request.fileName = path;
+    request.width = kClientW;
+    request.height = kClientH;
+    request.fit = request.enlarge = true;
+    request.fill = std::uint8_t(fill);
+    return request;
+}
+
+// Argument: the FillMode timed against FillMode 0.
+void BM_FillAgainstFit(benchmark::State& state) {
+    const Portraits& portraits = PortraitPhotos();
+    const int fill = int(state.range(0));
+    state.SetLabel(std::string(portraits.real ? "photographs" : "synthetic") + ", " +
+                   std::to_string(portraits.files.size()) + " portraits 1000x1600");
+    double base = 0, ours = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const std::string& path = portraits.files[next++ % portraits.files.size()];
+        const double t0 = ThreadSeconds();
+        PreparedPicture fitted = PreparePicture(Request(path, 0));
+        const double t1 = ThreadSeconds();
+        PreparedPicture filled = PreparePicture(Request(path, fill));
+        const double t2 = ThreadSeconds();
+        if (!fitted.graphic || !filled.graphic || filled.graphic->width() != kClientW)
+            std::abort(); // both loads must have worked, the fill covering the control
+        base += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["fit_ms"] = 1e3 * base / double(state.iterations());
+    state.counters["fill_ms"] = 1e3 * ours / double(state.iterations());
+    state.counters["ratio"] = ours / base;
+}
+BENCHMARK(BM_FillAgainstFit)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The blurred backdrop alone, round a fitted portrait, against copying one
+// 1920x1080 frame: what the fill costs beyond the fit, in frame copies.
+void BM_BackdropAgainstFrameCopy(benchmark::State& state) {
+    PreparedPicture fitted = PreparePicture(Request(PortraitPhotos().files.front(), 0));
+    auto* plain = dynamic_cast<BitmapGraphic*>(fitted.graphic.get());
+    if (!plain) std::abort();
+    const Bitmap& picture = plain->bitmap();
+    const Bitmap frame(kClientW, kClientH, rgb(10, 20, 30));
+    Bitmap copy(kClientW, kClientH);
+    double base = 0, ours = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        draw(copy, 0, 0, frame);
+        benchmark::DoNotOptimize(copy.data());
+        const double t1 = ThreadSeconds();
+        TRect area;
+        Bitmap filled = OnBlurredBackdrop(picture, {kClientW, kClientH}, area);
+        benchmark::DoNotOptimize(filled.data());
+        const double t2 = ThreadSeconds();
+        base += t1 - t0;
+        ours += t2 - t1;
+    }
+    state.counters["copy_ms"] = 1e3 * base / double(state.iterations());
+    state.counters["backdrop_ms"] = 1e3 * ours / double(state.iterations());
+    state.counters["ratio"] = ours / base;
+}
+BENCHMARK(BM_BackdropAgainstFrameCopy)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+} // namespace
+
+BENCHMARK_MAIN();
