@@ -100,8 +100,10 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
                            const std::vector<std::string>& extraEnv, const std::string& errorLog) {
     std::vector<std::string> env;
     // Under the leak checker, what the desktop libraries keep until the end is
-    // not the saver's leak.
-    std::string lsan = "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/lsan.supp";
+    // not the saver's leak; nor is the checker's list of what it passed over
+    // an error message of the saver's.
+    std::string lsan =
+        "LSAN_OPTIONS=suppressions=" ORVEL_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));

@@ -57,6 +57,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
     // lent by other programs, whose visual may not take a GL context, and the
     // server has each frame when the update returns.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The saver asks the display server for the monitors itself
+    // (NativeWindow::Monitors); the video library's own copy of them would
+    // only be rebuilt, leaking a little, on every change of a monitor.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     // Decided before any thread starts, for the music players that open audio later.
     SilenceAudioWithoutDevice();
     const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
