@@ -2,7 +2,8 @@
 // of the whole frame, measured in the same run (medians of both).
 //
 // BM_PanZoomFrame/U: the bilinear zoom alone, with processor unit U (0 the
-// scalar path, the last the widest the processor has). Target: ratio at most 4.
+// scalar path, 1 AVX2, 2 AVX-512). Target: ratio at most 4 with the widest
+// unit the processor has.
 // BM_DriftStep: the component's whole drift step on a host without a screen,
 // the frame drawn and painted into the host's surface; reported beside it.
 

@@ -85,6 +85,93 @@ void SampleRowScalar(std::uint8_t* out, const std::uint8_t* blended, const Colum
 }
 
 #ifdef ORVEL_ZOOM_X86
+// 16 frame bytes of a row, in two halves of 8: each half reads one 16-byte
+// window of the blended row, from its `base` on, through a byte shuffle in
+// its own lane that widens the bytes to 16 bits as it picks them.
+struct HalfChunks {
+    alignas(32) std::uint8_t near[32], far[32];
+    alignas(32) std::int16_t weight[16];
+    int base[2];
+};
+constexpr int kHalfBytes = 8, kHalfWindow = 16;
+
+// Chunks for every whole 16 bytes of the frame's row, or none when some
+// window would be wider than 16 bytes.
+std::vector<HalfChunks> HalfChunksOf(const Columns& c) {
+    const int bytes = 3 * int(c.near.size());
+    std::vector<HalfChunks> chunks(std::size_t(bytes / (2 * kHalfBytes)));
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        HalfChunks& chunk = chunks[k];
+        for (int h = 0; h < 2; ++h) {
+            const int first = (2 * int(k) + h) * kHalfBytes;
+            const int base = chunk.base[h] = c.near[std::size_t(first / 3)];
+            for (int m = 0; m < kHalfBytes; ++m) {
+                const int b = first + m, pixel = b / 3, channel = b % 3;
+                const int near = c.near[std::size_t(pixel)] + channel - base;
+                const int far = c.far[std::size_t(pixel)] + channel - base;
+                if (far >= kHalfWindow) return {};
+                const int at = 16 * h + 2 * m; // the low byte of word m in lane h
+                chunk.near[at] = std::uint8_t(near);
+                chunk.far[at] = std::uint8_t(far);
+                chunk.near[at + 1] = chunk.far[at + 1] = 0x80; // the high byte: zero
+                chunk.weight[8 * h + m] = std::int16_t(128 * c.weight[std::size_t(pixel)]);
+            }
+        }
+    }
+    return chunks;
+}
+
+#define ORVEL_ZOOM_AVX2 __attribute__((target("avx2")))
+
+// The formula on 32 bytes, the way Mix64 below does it on 64.
+ORVEL_ZOOM_AVX2 inline __m256i Mix32(__m256i a, __m256i b, __m256i w) {
+    const __m256i low = _mm256_set1_epi16(0x00ff);
+    const __m256i ae = _mm256_and_si256(a, low), be = _mm256_and_si256(b, low);
+    const __m256i ao = _mm256_srli_epi16(a, 8), bo = _mm256_srli_epi16(b, 8);
+    const __m256i re = _mm256_add_epi16(ae, _mm256_mulhrs_epi16(_mm256_sub_epi16(be, ae), w));
+    const __m256i ro = _mm256_add_epi16(ao, _mm256_mulhrs_epi16(_mm256_sub_epi16(bo, ao), w));
+    return _mm256_or_si256(re, _mm256_slli_epi16(ro, 8));
+}
+
+ORVEL_ZOOM_AVX2 void BlendRowsAvx2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
+                                   int from, int to, int weight) {
+    const __m256i w = _mm256_set1_epi16(short(128 * weight));
+    int k = from & ~31;
+    for (; k + 32 <= to; k += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                            Mix32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k)),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)), w));
+    BlendRowsScalar(out, a, b, k, to, weight);
+}
+
+ORVEL_ZOOM_AVX2 void SampleRowAvx2(std::uint8_t* out, const std::uint8_t* blended,
+                                   const std::vector<HalfChunks>& chunks, const Columns& c) {
+    int at = 0;
+    for (const HalfChunks& chunk : chunks) {
+        const __m256i window =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(blended + chunk.base[1]),
+                                reinterpret_cast<const __m128i*>(blended + chunk.base[0]));
+        const __m256i near = _mm256_shuffle_epi8(
+            window, _mm256_load_si256(reinterpret_cast<const __m256i*>(chunk.near)));
+        const __m256i far = _mm256_shuffle_epi8(
+            window, _mm256_load_si256(reinterpret_cast<const __m256i*>(chunk.far)));
+        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(chunk.weight));
+        const __m256i mixed =
+            _mm256_add_epi16(near, _mm256_mulhrs_epi16(_mm256_sub_epi16(far, near), w));
+        // Each lane's 8 bytes, side by side in the low lane.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(mixed, mixed), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm256_castsi256_si128(packed));
+        at += 2 * kHalfBytes;
+    }
+    // The bytes after the last whole chunk, one at a time.
+    for (const int bytes = 3 * int(c.near.size()); at < bytes; ++at) {
+        const std::size_t pixel = std::size_t(at / 3);
+        const int channel = at % 3;
+        out[at] =
+            Mix(blended[c.near[pixel] + channel], blended[c.far[pixel] + channel], c.weight[pixel]);
+    }
+}
+
 #define ORVEL_ZOOM_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 // 64 frame bytes of a row: they read one 128-byte window of the blended row,
@@ -173,6 +260,7 @@ ZoomUnit Widest() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
         return ZoomUnit::Avx512;
+    if (__builtin_cpu_supports("avx2")) return ZoomUnit::Avx2;
 #endif
     return ZoomUnit::Scalar;
 }
@@ -216,25 +304,33 @@ void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst, Zoom
     // The blended row, with room for a whole vector window past its last byte.
     std::vector<std::uint8_t> blended(std::size_t(3 * src.width() + 128));
     unit = std::min(unit, WidestZoomUnit());
-#ifdef ORVEL_ZOOM_X86
-    const std::vector<Chunk> chunks =
-        unit == ZoomUnit::Avx512 ? ChunksOf(columns) : std::vector<Chunk>{};
-    if (!chunks.empty()) {
+    // Every frame row: its two source rows blended, then sampled.
+    const auto eachRow = [&](auto blend, auto sample) {
         for (int j = 0; j < dst.height(); ++j) {
             const Tap ty = TapAt(y.first + j * y.step, src.height());
-            BlendRowsAvx512(blended.data(), src.row(ty.near), src.row(ty.far), columns.from,
-                            columns.to, ty.weight);
-            SampleRowAvx512(dst.row(j), blended.data(), chunks, 3 * dst.width());
+            blend(blended.data(), src.row(ty.near), src.row(ty.far), columns.from, columns.to,
+                  ty.weight);
+            sample(dst.row(j), blended.data());
         }
-        return;
+    };
+#ifdef ORVEL_ZOOM_X86
+    if (unit == ZoomUnit::Avx512) {
+        const std::vector<Chunk> chunks = ChunksOf(columns);
+        if (!chunks.empty())
+            return eachRow(BlendRowsAvx512, [&](std::uint8_t* out, const std::uint8_t* in) {
+                SampleRowAvx512(out, in, chunks, 3 * dst.width());
+            });
+    }
+    if (unit >= ZoomUnit::Avx2) {
+        const std::vector<HalfChunks> halves = HalfChunksOf(columns);
+        if (!halves.empty())
+            return eachRow(BlendRowsAvx2, [&](std::uint8_t* out, const std::uint8_t* in) {
+                SampleRowAvx2(out, in, halves, columns);
+            });
     }
 #endif
-    for (int j = 0; j < dst.height(); ++j) {
-        const Tap ty = TapAt(y.first + j * y.step, src.height());
-        BlendRowsScalar(blended.data(), src.row(ty.near), src.row(ty.far), columns.from, columns.to,
-                        ty.weight);
-        SampleRowScalar(dst.row(j), blended.data(), columns);
-    }
+    eachRow(BlendRowsScalar,
+            [&](std::uint8_t* out, const std::uint8_t* in) { SampleRowScalar(out, in, columns); });
 }
 
 } // namespace orvel
