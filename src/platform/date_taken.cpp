@@ -1,6 +1,5 @@
 #include "platform/date_taken.h"
 
-#include "platform/decoded_image.h"
 #include "platform/exif_orientation.h"
 #include "platform/picture_formats.h"
 
@@ -9,7 +8,12 @@
 #include <iomanip>
 #include <memory>
 #include <sstream>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -41,6 +45,77 @@ std::optional<DateTaken> parseExifDate(const ExifEntry* entry) {
         return d;
     d.hour = d.minute = d.second = 0;
     return d;
+}
+
+// Ordering a library by date reads this for every photo: only the file's
+// first bytes are read, then the EXIF segment itself, never the picture.
+constexpr std::size_t kHeadBytes = 4096;
+constexpr std::size_t kSearchedBytes = 256 * 1024;
+constexpr int kMostSegments = 16;
+
+class FileHead {
+  public:
+    explicit FileHead(int fd) : fd_(fd) {
+        head_.resize(kHeadBytes);
+        head_.resize(Read(0, head_.data(), head_.size()));
+    }
+    // The bytes [offset, offset + size), from the head when it holds them;
+    // false when the file is shorter.
+    bool Get(std::size_t offset, std::size_t size, std::vector<std::uint8_t>& out) const {
+        out.resize(size);
+        if (offset + size <= head_.size()) {
+            std::copy_n(head_.begin() + std::ptrdiff_t(offset), size, out.begin());
+            return true;
+        }
+        return Read(offset, out.data(), size) == size;
+    }
+
+  private:
+    std::size_t Read(std::size_t offset, std::uint8_t* to, std::size_t size) const {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd_, to + done, size - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        return done;
+    }
+    int fd_;
+    std::vector<std::uint8_t> head_;
+};
+
+// The APP1 segment holding "Exif\0\0" among the segments before the picture data.
+std::optional<std::vector<std::uint8_t>> jpegExifSegment(const FileHead& file) {
+    std::vector<std::uint8_t> bytes;
+    if (!file.Get(0, 2, bytes) || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
+    std::size_t at = 2;
+    for (int segment = 0; segment < kMostSegments && at < kSearchedBytes; ++segment) {
+        if (!file.Get(at, 4, bytes) || bytes[0] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = bytes[1];
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt; // the picture data begins
+        const std::size_t length = std::size_t(bytes[2]) << 8 | bytes[3];
+        if (length < 2) return std::nullopt;
+        if (marker == 0xE1 && length >= 8) {
+            if (!file.Get(at + 4, length - 2, bytes)) return std::nullopt;
+            static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+            if (std::equal(std::begin(kExif), std::end(kExif), bytes.begin())) return bytes;
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> jpegExifSegment(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    // O_NONBLOCK: a pipe named like a photo must not stop the start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::vector<std::uint8_t>> segment;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) segment = jpegExifSegment(FileHead(fd));
+    ::close(fd);
+    return segment;
 }
 
 std::optional<DateTaken> fileTime(const std::string& path) {
@@ -75,13 +150,9 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file) {
 
 std::optional<DateTaken> pictureDateTaken(const std::string& path) {
     const PictureFormat* format = PictureFormats::find(PictureFormats::extensionOf(path));
-    if (format && format->orientation == OrientationSource::Exif) {
-        // The EXIF segment follows the start of the file and holds at most 64 KiB.
-        PictureMemory bytes;
-        std::size_t size = 0;
-        if (readPictureFile(path, bytes, size, std::size_t(1) << 17) == LoadError::None)
-            if (auto date = exifDateTaken({bytes.get(), size})) return date;
-    }
+    if (format && format->orientation == OrientationSource::Exif)
+        if (const auto segment = jpegExifSegment(path))
+            if (auto date = exifDateTaken(*segment)) return date;
     return fileTime(path);
 }
 

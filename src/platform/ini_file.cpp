@@ -58,8 +58,8 @@ bool RewriteInPlace(const std::string& target, const std::string& bytes) {
     return (::close(fd) == 0) && ok;
 }
 
-// Writes `bytes` to a new file beside `path` and renames it over `path`,
-// keeping the old file's permissions (and owner, where allowed).
+} // namespace
+
 bool WriteFileSafely(const std::string& path, const std::string& bytes) {
     std::string target = path;
     struct stat st;
@@ -105,8 +105,6 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes) {
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }
-
-} // namespace
 
 IniFile::IniFile(std::string path) : fPath(std::move(path)) {}
 

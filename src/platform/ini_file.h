@@ -21,6 +21,12 @@
 
 namespace orvel {
 
+// The write every file of the saver's own goes through: `bytes` go to a new
+// file beside `path`, which is renamed over `path` with the old file's
+// permissions (and owner, where allowed); a folder in which no file can be
+// made gets the file rewritten in place. False when nothing was written.
+bool WriteFileSafely(const std::string& path, const std::string& bytes);
+
 class IniFile {
   public:
     // Longest value text that a read delivers, in characters.

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "settings/saver_setting.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -36,14 +37,38 @@ class PictureListBuilder {
 // as resource folder + "sample/" + that part; the entry becomes the path found.
 bool ResolveEntry(std::string& entry, const TSaverPlace& place);
 
-// Appends the ".jpg", then ".gif", then ".bmp" files of `folder` (ending with a
-// separator) that the list does not hold yet, letter case ignored: the folder
-// masks of the picture-format table, in its order.
-void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures);
+// How a folder entry of the picture list expands. The default is the classic
+// expansion; the options (keys FolderFormats, Subfolders, FolderOrder) widen it.
+struct FolderScan {
+    enum class Order : std::uint8_t { Listing, Name, DateTaken };
+
+    // Every format of the picture-format table instead of the folder masks.
+    bool allFormats = false;
+    // Sub-folders too, links followed; each folder is walked once, so a link
+    // back up ends there. Folders whose names begin with "." are left out.
+    bool subfolders = false;
+    Order order = Order::Listing;
+
+    static FolderScan Of(const TSaverSetting& setting);
+};
+
+// How deep below a folder entry sub-folders are walked.
+inline constexpr int kMostFolderLevels = 32;
+
+// Appends the pictures of `folder` (ending with a separator) that the list does
+// not hold yet, letter case ignored. Classically: its ".jpg", then ".gif", then
+// ".bmp" files, the folder masks of the picture-format table in its order, each
+// group in listing order. With `scan.allFormats`, every file of a known format,
+// in listing order. In listing order a folder's files come before its
+// sub-folders; by name, each folder's files and sub-folders go in natural name
+// order; by date taken, all pictures of the entry go by date, oldest first,
+// equal dates in natural order of their paths.
+void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures,
+                       const FolderScan& scan = {});
 
 // Appends the enabled, usable entries of one section to `target`; the picture
-// list (`isPictureList`) expands folder entries.
+// list (`isPictureList`) expands folder entries as `scan` says.
 void ReadContentSection(const IniFile& file, std::string_view section, TextList& target,
-                        const TSaverPlace& place, bool isPictureList);
+                        const TSaverPlace& place, bool isPictureList, const FolderScan& scan = {});
 
 } // namespace orvel

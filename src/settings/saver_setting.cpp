@@ -51,12 +51,14 @@ void LoadSaverData(TSaverData& data, std::string_view exePath, const Registry& c
     // One look at the file for the whole load, not one per key.
     const IniFile::Pass pass(file);
 
-    ReadContentSection(file, "Pictures", setting.Pictures, data.Place, true);
+    // The keys first: they say how folder entries of the picture list expand.
+    ReadSetting(file, setting);
+    ReadContentSection(file, "Pictures", setting.Pictures, data.Place, true,
+                       FolderScan::Of(setting));
     ReadContentSection(file, "Music", setting.Music, data.Place, false);
     ReadContentSection(file, "Flash", setting.Flash, data.Place, false);
     ReadContentSection(file, "Video", setting.Video, data.Place, false);
     ReadContentSection(file, "Web", setting.Web, data.Place, false);
-    ReadSetting(file, setting);
 }
 
 void LoadSaverData() {

@@ -6,7 +6,10 @@
 
 #include "platform/background_thread.h"
 #include "platform/date_taken.h"
+#include "platform/file_reading.h"
+#include "platform/ini_file.h"
 #include "platform/random.h"
+#include "platform/state_folder.h"
 #include "platform/style_numbers.h"
 #include "shell/caption_tokens.h"
 #include "transitions/prepare_picture.h"
@@ -40,6 +43,9 @@ std::uint32_t PictureIntervalMs(std::int32_t seconds) {
 // How long a picture drifts when it stands until a key or the mouse ends the
 // show (an interval of 0): it zooms this long, then holds.
 constexpr std::uint32_t kDriftWithoutIntervalMs = 20000;
+
+// A shuffle state file is a few lines; anything larger is not one.
+constexpr std::size_t kMaxShuffleStateSize = 4096;
 
 } // namespace
 
@@ -95,6 +101,7 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
         FDisplay->OnComplete = [this](TCustomOrvelscreen*) { TransitionComplete(); };
         FCurrentFile.clear();
         FSequenceIndex = -1;
+        if (!FPreview) FShuffleStateFile = ShuffleStateFile(SettingsName(), SettingsPath());
         FPictureTimer.OnTimer = [this] { PictureTimerTick(); };
         FPictureTimer.SetInterval(kFirstPictureDelayMs);
         ArmTimer(true);
@@ -209,6 +216,7 @@ void TRunOrvelscreen::ContinueTick() {
                 ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
                 Remember(job->historyPos);
+                SaveShufflePlace();
             } else if (job->historyPos >= 0 && std::size_t(job->historyPos) < FHistory.size() &&
                        FHistory[std::size_t(job->historyPos)].entry == job->entry) {
                 // A picture gone since it was shown is forgotten; the show
@@ -239,6 +247,7 @@ int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
     const TextList& pictures = settings_.Pictures;
     const int count = static_cast<int>(pictures.size());
     if (AllPicturesSame(pictures)) return 0;
+    if (settings_.RandomImage && settings_.ShuffleMode) return NextShuffled();
     if (settings_.RandomImage) {
         int index;
         do
@@ -248,6 +257,27 @@ int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
     }
     if (++sequenceIndex > count - 1) sequenceIndex = 0;
     return sequenceIndex;
+}
+
+int TRunOrvelscreen::NextShuffled() {
+    // Each round's seed comes from the process-wide generator, so a seeded
+    // show repeats its order.
+    const auto seed = [] { return std::uint32_t(Random(0x7FFFFFFF)); };
+    if (!FShuffle) {
+        FShuffle = std::make_unique<ShuffleOrder>(settings_.Pictures, seed());
+        // A damaged state file, or one of another list, leaves the fresh round.
+        if (const SmallFile saved = ReadSmallFile(FShuffleStateFile, kMaxShuffleStateSize);
+            saved.status == SmallFile::Outcome::Read)
+            FShuffle->Restore(saved.bytes);
+    }
+    return FShuffle->Next(FCurrentFile, seed());
+}
+
+void TRunOrvelscreen::SaveShufflePlace() {
+    if (!FShuffle || FShuffleStateFile.empty()) return;
+    // A place that cannot be kept costs only fairness across runs.
+    if (MakeFolders(FolderOf(FShuffleStateFile)))
+        WriteFileSafely(FShuffleStateFile, FShuffle->State());
 }
 
 void TRunOrvelscreen::LookAheadNext() {
@@ -375,6 +405,7 @@ void TRunOrvelscreen::ChooseNextPicture() {
         if (FDisplay && FileExists(FCurrentFile)) {
             ComposeCaption();
             FDisplay->LoadPictureFile(FCurrentFile);
+            SaveShufflePlace();
         }
     } catch (...) {
         // A picture that cannot be chosen or loaded is passed over.

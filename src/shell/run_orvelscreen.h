@@ -39,6 +39,7 @@
 #include "platform/paths.h"
 #include "platform/timer.h"
 #include "settings/saver_setting.h"
+#include "shell/shuffle_order.h"
 #include "transitions/orvelscreen.h"
 
 namespace orvel {
@@ -101,6 +102,12 @@ class TRunOrvelscreen {
     // True when the next tick's picture is chosen and prepared.
     bool NextPictureReady() const;
 
+    // Where the fair shuffle (ShuffleMode with RandomImage) keeps its place
+    // between runs; "" keeps it for this run only. The show window's driver
+    // starts with the settings file's own state file, the preview's with "".
+    void SetShuffleStateFile(std::string path) { FShuffleStateFile = std::move(path); }
+    const std::string& ShuffleStateFileName() const { return FShuffleStateFile; }
+
     const std::string& CurrentFile() const { return FCurrentFile; }
     int SequenceIndex() const { return FSequenceIndex; }
     bool Preview() const { return FPreview; }
@@ -128,6 +135,10 @@ class TRunOrvelscreen {
     void ArmTimer(bool on);
     // Notes the picture just put on screen in the history.
     void Remember(int historyPos);
+    // The fair shuffle's choice, its place taken up from the state file first.
+    int NextShuffled();
+    // Keeps the fair shuffle's place once a picture is on its way to the screen.
+    void SaveShufflePlace();
 
     const TSaverSetting& settings_;
     EventLoop& loop_;
@@ -149,6 +160,8 @@ class TRunOrvelscreen {
     std::shared_ptr<LookAhead> FAhead;
     // Preparations the show stepped away from, kept until their workers end.
     std::vector<std::shared_ptr<LookAhead>> FDropped;
+    std::unique_ptr<ShuffleOrder> FShuffle; // made at the first shuffled choice
+    std::string FShuffleStateFile;
 };
 
 } // namespace orvel

@@ -3,9 +3,18 @@
 
 #include "platform/registry.h"
 #include "settings/content_lists.h"
+#include "settings/saver_setting.h"
 #include "support/file_tree.h"
+#include "support/picture_files.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace orvel {
 namespace {
@@ -23,10 +32,17 @@ class ContentLists : public ::testing::Test {
         tree.folder("Photos/old.jpg");
     }
 
-    TextList Read(const std::string& section, const std::string& keys) {
+    TextList Read(const std::string& section, const std::string& keys, FolderScan scan = {}) {
         const IniFile file(tree.write("s.002", "[" + section + "]\r\n" + keys));
         TextList list;
-        ReadContentSection(file, section, list, place, section == "Pictures");
+        ReadContentSection(file, section, list, place, section == "Pictures", scan);
+        return list;
+    }
+
+    // The list with the tree's folder cut off each path.
+    TextList Relative(TextList list) {
+        for (std::string& path : list)
+            path.erase(0, tree.root().size());
         return list;
     }
 
@@ -91,6 +107,113 @@ TEST_F(ContentLists, EntrySyntaxAndEnabledFlag) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Read(c.section, c.keys), c.expected) << c.keys;
+}
+
+TEST_F(ContentLists, FolderOptionsWidenTheExpansion) {
+    for (const char* name :
+         {"img10.jpg", "img2.JPG", "a.png", "b.gif", "c.bmp", "z.heic", "notes.txt", "sub/x1.jpg",
+          "sub/deeper/y.webp", ".thumbs/t.jpg", "sub2/q.jpg"})
+        tree.write("Lib/" + std::string(name), "");
+    tree.folder("Lib/folder.jpg");
+    using O = FolderScan::Order;
+    struct Case {
+        FolderScan scan;
+        TextList expected;
+    } cases[] = {
+        {{false, false, O::Name}, {"b.gif", "c.bmp", "img2.JPG", "img10.jpg"}},
+        {{true, false, O::Name}, {"a.png", "b.gif", "c.bmp", "img2.JPG", "img10.jpg", "z.heic"}},
+        {{false, true, O::Name},
+         {"b.gif", "c.bmp", "img2.JPG", "img10.jpg", "sub/x1.jpg", "sub2/q.jpg"}},
+        {{true, true, O::Name},
+         {"a.png", "b.gif", "c.bmp", "img2.JPG", "img10.jpg", "z.heic", "sub/x1.jpg",
+          "sub/deeper/y.webp", "sub2/q.jpg"}},
+    };
+    for (const Case& c : cases) {
+        TextList expected;
+        for (const std::string& name : c.expected)
+            expected.push_back("Lib/" + name);
+        EXPECT_EQ(Relative(Read("Pictures", tree.path("Lib/") + "=1\r\n", c.scan)), expected)
+            << c.scan.allFormats << c.scan.subfolders;
+    }
+
+    // In listing order the masks still group the files, and a folder's own
+    // pictures come before those of its sub-folders.
+    const TextList listed =
+        Relative(Read("Pictures", tree.path("Lib/") + "=1\r\n", {false, true, O::Listing}));
+    ASSERT_EQ(listed.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.begin() + 2),
+              (std::set<std::string>{"Lib/img10.jpg", "Lib/img2.JPG"}));
+    EXPECT_EQ(TextList(listed.begin() + 2, listed.begin() + 4),
+              (TextList{"Lib/b.gif", "Lib/c.bmp"}));
+    EXPECT_EQ(std::set<std::string>(listed.begin() + 4, listed.end()),
+              (std::set<std::string>{"Lib/sub/x1.jpg", "Lib/sub2/q.jpg"}));
+}
+
+TEST_F(ContentLists, SubfolderWalkFollowsEachFolderOnceAndStopsAtTheDepthBound) {
+    namespace fs = std::filesystem;
+    tree.write("Lib/a.jpg", "");
+    tree.write("Other/o.jpg", "");
+    fs::create_directory_symlink(tree.path("Lib"), tree.path("Lib/up"));      // a loop
+    fs::create_directory_symlink(tree.path("Other"), tree.path("Lib/link1")); // followed
+    fs::create_directory_symlink(tree.path("Other"), tree.path("Lib/link2")); // seen already
+    fs::create_symlink(tree.path("Other/o.jpg"), tree.path("Lib/file.jpg"));
+    fs::create_symlink(tree.path("nowhere"), tree.path("Lib/dangling.jpg"));
+    const FolderScan walk{false, true, FolderScan::Order::Name};
+    EXPECT_EQ(Relative(Read("Pictures", tree.path("Lib/") + "=1\r\n", walk)),
+              (TextList{"Lib/a.jpg", "Lib/file.jpg", "Lib/link1/o.jpg"}));
+
+    std::string deep = "Deep/";
+    for (int level = 1; level <= kMostFolderLevels + 1; ++level) {
+        deep += "d/";
+        tree.write(deep + "p" + std::to_string(level) + ".jpg", "");
+    }
+    const TextList found = Read("Pictures", tree.path("Deep/") + "=1\r\n", walk);
+    ASSERT_EQ(found.size(), std::size_t(kMostFolderLevels));
+    EXPECT_TRUE(found.back().ends_with("/p" + std::to_string(kMostFolderLevels) + ".jpg"));
+}
+
+TEST_F(ContentLists, DateOrderTakesTheExifDateElseTheFileTimeAcrossSubfolders) {
+    auto write = [&](const std::string& name, const std::string& bytes, std::time_t mtime) {
+        const std::string path = tree.write(name, bytes);
+        const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    auto exif = [](const char* taken) {
+        const test::Bytes bytes = test::withExifDates({0xFF, 0xD8, 0xFF, 0xD9}, taken);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::time_t year = 365 * 24 * 3600, y2020 = 50 * year;
+    write("Lib/late.jpg", exif("2030:01:01 00:00:00"), y2020);
+    write("Lib/sub/early.jpg", exif("2010:01:01 00:00:00"), y2020);
+    write("Lib/plain.jpg", "", y2020 - year);
+    write("Lib/p10.png", "", y2020);
+    write("Lib/sub/p9.png", "", y2020);
+    EXPECT_EQ(Relative(Read("Pictures", tree.path("Lib/") + "=1\r\n",
+                            {true, true, FolderScan::Order::DateTaken})),
+              (TextList{"Lib/sub/early.jpg", "Lib/plain.jpg", "Lib/p10.png", "Lib/sub/p9.png",
+                        "Lib/late.jpg"}))
+        << "equal times go in natural order of the whole path";
+}
+
+TEST_F(ContentLists, LoadingReadsTheFolderKeysBeforeTheLists) {
+    tree.write("Lib/sub/x.png", "");
+    tree.write("Lib/a.jpg", "");
+    const std::string pictures = "[Pictures]\r\n" + tree.path("Lib/") + "=1\r\n";
+    struct Case {
+        const char* keys;
+        TextList expected;
+    } cases[] = {
+        {"", {"Lib/a.jpg"}},
+        {"FolderFormats=1\r\nSubfolders=1\r\n", {"Lib/a.jpg", "Lib/sub/x.png"}},
+        {"Subfolders=1\r\nFolderOrder=2\r\n", {"Lib/a.jpg"}},
+    };
+    for (const Case& c : cases) {
+        // The keys follow the list in the file; they apply to it all the same.
+        tree.write("exe/Show.002", pictures + "[Set]\r\n" + c.keys);
+        TSaverData data;
+        LoadSaverData(data, place.ExeFolder + "Show.scr", Registry());
+        EXPECT_EQ(Relative(data.Setting.Pictures), c.expected) << c.keys;
+    }
 }
 
 } // namespace

@@ -153,6 +153,60 @@ TEST_F(Slideshow, RandomPlayNeverRepeatsAnEntryTwiceInARow) {
         ASSERT_NE(chosen[i], chosen[i - 1]);
 }
 
+TEST_F(Slideshow, RandomPlayWithoutShuffleDrawsAsAlways) {
+    settings.Pictures = {"a", "b", "c", "d", "e"};
+    for (const bool shuffleInOrder : {false, true}) {
+        // ShuffleMode changes nothing unless the play is random.
+        settings.RandomImage = !shuffleInOrder;
+        settings.ShuffleMode = shuffleInOrder;
+        SetRandSeed(99);
+        Start();
+        const auto chosen = Choices(30);
+        SetRandSeed(99);
+        std::string current;
+        for (int i = 0; i < 30; ++i) {
+            int index = i % 5;
+            if (!shuffleInOrder) do
+                    index = Random(5);
+                while (settings.Pictures[std::size_t(index)] == current);
+            current = settings.Pictures[std::size_t(index)];
+            ASSERT_EQ(chosen[std::size_t(i)], current) << i;
+        }
+    }
+}
+
+TEST_F(Slideshow, ShuffleShowsEveryPictureOnceAcrossRuns) {
+    settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
+    settings.RandomImage = settings.ShuffleMode = true;
+    const std::string stateFile = folder.file("state/Show.shuffle");
+    std::vector<std::string> shown;
+    for (const int run : {4, 2}) {
+        Start(); // a later run starts with the place kept
+        driver->SetShuffleStateFile(stateFile);
+        for (int i = 0; i < run; ++i) {
+            Tick();
+            shown.push_back(driver->CurrentFile());
+            RunUntil([&] { return !driver->Display()->Busy(); });
+        }
+        driver.reset();
+        Drain();
+    }
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
+
+    // A damaged state file is replaced by a sound one.
+    std::ofstream(stateFile, std::ios::trunc) << "\x01garbage";
+    Start();
+    driver->SetShuffleStateFile(stateFile);
+    Tick();
+    std::ifstream in(stateFile);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "orvel shuffle 1");
+
+    Start(true);
+    EXPECT_EQ(driver->ShuffleStateFileName(), "") << "the preview keeps no place";
+}
+
 TEST_F(Slideshow, AppliesSettingsOnCreation) {
     const struct {
         int speed, step, delay;
