@@ -200,8 +200,11 @@ std::vector<Chunk> ChunksOf(const Columns& c) {
             if (far >= kWindowBytes) return {};
             chunk.near[j] = std::uint8_t(near);
             chunk.far[j] = std::uint8_t(far);
-            (j % 2 ? chunk.odd : chunk.even)[j / 2] =
-                std::int16_t(128 * c.weight[std::size_t(pixel)]);
+            const std::int16_t weight = std::int16_t(128 * c.weight[std::size_t(pixel)]);
+            if (j % 2)
+                chunk.odd[j / 2] = weight;
+            else
+                chunk.even[j / 2] = weight;
         }
     }
     return chunks;
