@@ -14,20 +14,72 @@
 
 namespace orvel {
 
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::uint64_t CaseBlindHash(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3u;
+    return hash;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+} // namespace
+
 PictureListBuilder::PictureListBuilder(TextList& pictures) : fList(pictures) {
-    fFolded.reserve(pictures.size());
-    for (const std::string& text : pictures)
-        fFolded.insert(FoldCase(text));
+    for (std::size_t i = 0; i < fList.size(); ++i)
+        Index(CaseBlindHash(fList[i]), i);
 }
 
-void PictureListBuilder::Append(const std::string& path) {
-    fList.push_back(path);
-    fFolded.insert(FoldCase(path));
+PictureListBuilder::Slot& PictureListBuilder::Find(std::string_view text, std::uint64_t hash) {
+    if (fSlots.empty()) fSlots.resize(64);
+    const std::size_t mask = fSlots.size() - 1;
+    for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
+        Slot& slot = fSlots[at];
+        if (slot.position == 0) return slot;
+        if (slot.hash == hash && SameIgnoringCase(fList[slot.position - 1], text)) return slot;
+    }
 }
 
-bool PictureListBuilder::AppendUnlessListed(const std::string& path) {
-    if (!fFolded.insert(FoldCase(path)).second) return false;
-    fList.push_back(path);
+void PictureListBuilder::Index(std::uint64_t hash, std::size_t position) {
+    if (2 * (fIndexed + 1) > fSlots.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * fSlots.size()));
+        old.swap(fSlots);
+        const std::size_t mask = fSlots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.position == 0) continue;
+            std::size_t at = std::size_t(slot.hash) & mask;
+            while (fSlots[at].position != 0)
+                at = (at + 1) & mask;
+            fSlots[at] = slot;
+        }
+    }
+    Slot& slot = Find(fList[position], hash);
+    if (slot.position != 0) return; // an earlier equal text stays the one found
+    slot = {hash, std::uint32_t(position + 1)};
+    ++fIndexed;
+}
+
+void PictureListBuilder::Append(std::string path) {
+    const std::uint64_t hash = CaseBlindHash(path);
+    fList.push_back(std::move(path));
+    Index(hash, fList.size() - 1);
+}
+
+bool PictureListBuilder::AppendUnlessListed(std::string path) {
+    const std::uint64_t hash = CaseBlindHash(path);
+    if (Find(path, hash).position != 0) return false;
+    fList.push_back(std::move(path));
+    Index(hash, fList.size() - 1);
     return true;
 }
 
@@ -66,10 +118,14 @@ FolderScan FolderScan::Of(const TSaverSetting& setting) {
 
 namespace {
 
-// The pictures below one folder entry, in the order of the walk.
+// The pictures below one folder entry, in the order of the walk. With
+// `pictures`, each folder's pictures go to the list as soon as they are
+// ordered, so `found` stays as small as one folder; without, they gather in
+// `found` for an order of the whole walk.
 class FolderWalk {
   public:
-    explicit FolderWalk(const FolderScan& scan) : scan_(scan) {}
+    FolderWalk(const FolderScan& scan, PictureListBuilder* pictures)
+        : scan_(scan), pictures_(pictures) {}
 
     void Walk(const std::string& prefix, int level) {
         FolderListing listing = ListFolder(prefix);
@@ -83,6 +139,11 @@ class FolderWalk {
                           return NaturalLess(std::string_view(a).substr(cut),
                                              std::string_view(b).substr(cut));
                       });
+        if (pictures_) {
+            for (std::string& path : found)
+                pictures_->AppendUnlessListed(std::move(path));
+            found.clear();
+        }
         if (!scan_.subfolders || level >= kMostFolderLevels) return;
         TextList& folders = listing.folders;
         std::erase_if(folders, [](const std::string& name) { return name.starts_with('.'); });
@@ -110,6 +171,7 @@ class FolderWalk {
     }
 
     const FolderScan& scan_;
+    PictureListBuilder* pictures_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked_;
 };
 
@@ -136,11 +198,13 @@ void SortByDateTaken(TextList& paths) {
 void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures,
                        const FolderScan& scan) {
     if (!FolderExists(folder)) return;
-    FolderWalk walk(scan);
+    const bool byDate = scan.order == FolderScan::Order::DateTaken;
+    FolderWalk walk(scan, byDate ? nullptr : &pictures);
     walk.Walk(WithTrailingSeparator(folder), 0);
-    if (scan.order == FolderScan::Order::DateTaken) SortByDateTaken(walk.found);
-    for (const std::string& path : walk.found)
-        pictures.AppendUnlessListed(path);
+    if (!byDate) return;
+    SortByDateTaken(walk.found);
+    for (std::string& path : walk.found)
+        pictures.AppendUnlessListed(std::move(path));
 }
 
 void ReadContentSection(const IniFile& file, std::string_view section, TextList& target,
@@ -154,7 +218,7 @@ void ReadContentSection(const IniFile& file, std::string_view section, TextList&
             AddFolderPictures(entry, pictures, scan);
             return;
         }
-        pictures.Append(entry);
+        pictures.Append(std::move(entry));
     });
 }
 

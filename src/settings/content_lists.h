@@ -12,24 +12,34 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace orvel {
 
-// The picture list together with the case-blind set of its texts, so the
-// duplicate test of folder expansion costs the same for the 30,000th picture
-// as for the first.
+// The picture list together with a case-blind index of its texts, so the
+// duplicate test of folder expansion costs the same for the 100,000th picture
+// as for the first. The index is an open-addressed table of text hashes and
+// list positions: no folded copies, one memory access for most tests.
 class PictureListBuilder {
   public:
     explicit PictureListBuilder(TextList& pictures);
     // Appends unconditionally (entries named by keys are not tested).
-    void Append(const std::string& path);
+    void Append(std::string path);
     // Appends unless the list holds the same text, ASCII letter case ignored.
-    bool AppendUnlessListed(const std::string& path);
+    bool AppendUnlessListed(std::string path);
 
   private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t position = 0; // list position + 1; 0 for an empty slot
+    };
+    // The slot holding the text, or the empty slot where it would go.
+    Slot& Find(std::string_view text, std::uint64_t hash);
+    void Index(std::uint64_t hash, std::size_t position);
+
     TextList& fList;
-    std::unordered_set<std::string> fFolded;
+    std::vector<Slot> fSlots; // a power of two in size, at most half full
+    std::size_t fIndexed = 0;
 };
 
 // Un-escapes "**" and decides whether the entry is usable. A file that is not
