@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
@@ -26,8 +27,26 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kKeptBlocks = 8;
 constexpr std::size_t kKeptBytes = std::size_t{192} << 20;
 
+// Free memory the C library may keep at the top of its heap instead of giving
+// it back: more than the region and mask buffers one frame takes and drops.
+constexpr int kHeapSlack = 16 << 20;
+
 class BlockCache {
   public:
+    BlockCache() {
+#ifdef M_TRIM_THRESHOLD
+        // The C library raises its thresholds for handing memory back to the
+        // system when it sees a large block freed. Kept blocks are never freed,
+        // so without this it would give back the frame's buffers at every frame
+        // and the kernel would clear their pages again at the next: styles
+        // drawn through a region took 1.5 times as long. Set the thresholds
+        // where freeing a screen-sized block would have put them, keeping
+        // picture-sized blocks out of the heap.
+        mallopt(M_MMAP_THRESHOLD, int(2 * kLargePage));
+        mallopt(M_TRIM_THRESHOLD, kHeapSlack);
+#endif
+    }
+
     // A kept block of at least `capacity` bytes and at most twice that (a
     // much larger one stays for a larger picture), or nullptr.
     std::uint8_t* take(std::size_t& capacity) {
