@@ -2,12 +2,14 @@
 // worker or by a foreground loop, progress writes, manual driving and stop.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/event_loop.h"
 #include "platform/raster.h"
 #include "platform/scope_exit.h"
 #include "platform/tick.h"
+#include "platform/timer.h"
 #include "transitions/animate_thread.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
@@ -52,7 +54,15 @@ void TCustomOrvelscreen::PrepareTransition() {
 
 void TCustomOrvelscreen::RunTransition() {
     if (FThreaded) {
-        FThread = new TAnimateThread(*this);
+        if (!FWorkerEnd) {
+            FWorkerEnd = std::make_unique<TTimer>();
+            FWorkerEnd->SetEnabled(false);
+            FWorkerEnd->SetInterval(1);
+            FWorkerEnd->OnTimer = [this] {
+                if (FThread && FThread->Stopped()) EndWorker();
+            };
+        }
+        FThread = std::make_unique<TAnimateThread>(*this);
         return;
     }
     EventLoop& loop = EventLoop::Main();
@@ -93,7 +103,6 @@ void TCustomOrvelscreen::SetProgress(int value) {
 }
 
 void TCustomOrvelscreen::TransitionFinished() {
-    FThread = nullptr;
     // A transition held for manual driving stays open with both bitmaps.
     if (!FStopping && FManual) return;
     FBusy = false;
@@ -108,23 +117,41 @@ void TCustomOrvelscreen::StopTransition() {
     if (!FBusy || FStopping) return;
     FStopping = true;
     const ScopeExit stopping([this] { FStopping = false; });
-    if (TAnimateThread* worker = FThread) {
-        worker->Terminate();
-        worker->WaitFor(); // its pending step and TransitionFinished run meanwhile
-    } else {
+    if (FThread)
+        StopWorker(); // its pending step runs meanwhile
+    else
         TransitionFinished();
-    }
+}
+
+// A worker that stops on its own cannot be joined in its last call, which it
+// waits in; and the end is not posted, since a posted call can outlive the
+// component, and a stop or destruction waiting for the worker serves only
+// its synchronous calls. The timer leaves the loop with the component; a stop
+// or destruction before it fires ends the worker itself.
+void TCustomOrvelscreen::WorkerStopped() {
+    FWorkerEnd->SetEnabled(true);
+}
+
+void TCustomOrvelscreen::StopWorker() {
+    FThread->Terminate();
+    FThread->WaitStopped();
+    EndWorker();
+}
+
+void TCustomOrvelscreen::EndWorker() {
+    FWorkerEnd->SetEnabled(false);
+    FThread.reset();
+    // OnComplete may start the next worker in its place.
+    TransitionFinished();
 }
 
 void TCustomOrvelscreen::SetManual(bool value) {
     if (value == FManual) return;
     if (!value && FBusy && FThread) {
         // The worker an earlier switch to Manual stopped may still be ending.
-        // Waiting for it while Manual still holds keeps the transition open and
+        // Ending it while Manual still holds keeps the transition open and
         // keeps to one worker per component.
-        TAnimateThread* worker = FThread;
-        worker->Terminate();
-        worker->WaitFor();
+        StopWorker();
     }
     FManual = value;
     if (!FBusy) {
@@ -135,10 +162,7 @@ void TCustomOrvelscreen::SetManual(bool value) {
 }
 
 void TCustomOrvelscreen::EndWorkerForDestroy() {
-    if (TAnimateThread* worker = FThread) {
-        worker->Terminate();
-        worker->WaitFor(); // its TransitionFinished runs; no OnComplete while destroying
-    }
+    if (FThread) StopWorker(); // no OnComplete while destroying
 }
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "platform/raster.h"
 #include "platform/scope_exit.h"
 #include "platform/timer.h"
+#include "transitions/animate_thread.h"
 
 #include <mutex>
 

@@ -163,6 +163,10 @@ class TCustomOrvelscreen : public TGraphicControl {
     void RunTransition();
     void AnimateStep();
     void TransitionFinished();
+    // The worker's last call on the main thread. Its end is finished at the
+    // loop's next turn: here OnComplete could start the next worker before
+    // this one could be joined.
+    void WorkerStopped();
     // Draws the frame of the current Style and Progress into ScreenBitmap.
     void DrawFrame();
 
@@ -194,6 +198,10 @@ class TCustomOrvelscreen : public TGraphicControl {
     void EndWorkerForDestroy();
     void StartDrift();
     void DriftStep();
+    // Has the worker stop, serving its calls meanwhile, then ends it.
+    void StopWorker();
+    // Joins the stopped worker, then finishes the transition.
+    void EndWorker();
 
     std::unique_ptr<TPicture> FPicture;
     std::unique_ptr<TPicture> FBgPicture;
@@ -212,7 +220,10 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::atomic<bool> FReverse{false};
     bool FBusy = false;
     std::unique_ptr<Bitmap> FScreenBitmap;
-    TAnimateThread* FThread = nullptr; // the running worker; it frees itself
+    std::unique_ptr<TAnimateThread> FThread; // the running or stopped worker
+    // Fires once a worker has stopped on its own, so that it is joined outside
+    // its own call; made with the first worker.
+    std::unique_ptr<TTimer> FWorkerEnd;
     bool FPainting = false;
     Bitmap FPaintBuffer;
     std::atomic<bool> FStopping{false};

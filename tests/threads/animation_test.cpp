@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "loop_helpers.h"
@@ -244,26 +246,66 @@ TEST(TransitionWorker, ManualFlippedQuicklyKeepsOneWorker) {
     EXPECT_EQ(completes, 1);
 }
 
-TEST(TransitionWorker, DestroyDuringTransitionWaitsForTheWorker) {
+// The slideshow starts the next transition from OnComplete: the worker that
+// ended is gone by then, and the next one runs to its own end.
+TEST(TransitionWorker, CompletionStartsTheNextTransition) {
     HeadlessHost host{16, 12};
-    auto screen = std::make_unique<TOrvelscreen>(&host);
-    screen->SetStep(1);
-    screen->SetDelay(5);
-    screen->Picture().setBitmap(Bitmap(8, 6));
+    TOrvelscreen screen{&host};
+    screen.SetStep(25);
+    screen.SetDelay(0);
+    screen.Picture().setBitmap(Bitmap(8, 6));
+    std::vector<int> progress;
     int completes = 0;
-    bool destroyed = false;
-    screen->OnComplete = [&](TCustomOrvelscreen*) { ++completes; };
-    screen->OnProgress = [&](TCustomOrvelscreen* sender) {
-        if (sender->Progress() == 2)
-            EventLoop::Main().Post([&] {
-                screen.reset();
-                destroyed = true;
-            });
+    screen.OnProgress = [&](TCustomOrvelscreen*) { progress.push_back(screen.Progress()); };
+    screen.OnComplete = [&](TCustomOrvelscreen*) {
+        if (++completes < 3) {
+            screen.SetReverse(!screen.Reverse());
+            screen.StartTransition();
+            EXPECT_TRUE(screen.Busy());
+        }
     };
-    screen->StartTransition();
-    RunUntil([&] { return destroyed; });
-    Drain();
-    EXPECT_EQ(completes, 0);
+    screen.StartTransition();
+    RunUntil([&] { return completes == 3 && !screen.Busy(); });
+    EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100, 75, 50, 25, 0, 25, 50, 75, 100}));
+}
+
+// Destroying the component ends its worker without a completion, whether
+// the worker is mid-way, at its last frame, or has stopped with its end still
+// due (that end must not run on the destroyed component).
+TEST(TransitionWorker, DestroyEndsTheWorkerWithoutCompletion) {
+    struct Case {
+        int step, delay, destroyAt;
+        bool afterLastCall; // the worker's last call is served before destroying
+    };
+    const Case cases[] = {{1, 5, 2, false}, {50, 0, 100, false}, {50, 0, 100, true}};
+    for (const Case& c : cases)
+        for (int round = 0; round < 10; ++round) {
+            HeadlessHost host{16, 12};
+            auto screen = std::make_unique<TOrvelscreen>(&host);
+            screen->SetStep(c.step);
+            screen->SetDelay(c.delay);
+            screen->Picture().setBitmap(Bitmap(8, 6));
+            int completes = 0;
+            bool destroyed = false;
+            screen->OnComplete = [&](TCustomOrvelscreen*) { ++completes; };
+            screen->OnProgress = [&](TCustomOrvelscreen* sender) {
+                if (sender->Progress() != c.destroyAt) return;
+                EventLoop::Main().Post([&] {
+                    if (c.afterLastCall) {
+                        // Served alone, the last call leaves the end due.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        EventLoop::Main().WaitServing([] { return true; });
+                    }
+                    screen.reset();
+                    destroyed = true;
+                });
+            };
+            screen->StartTransition();
+            RunUntil([&] { return destroyed; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            Drain();
+            EXPECT_EQ(completes, 0) << "destroyed at " << c.destroyAt << ", round " << round;
+        }
 }
 
 } // namespace
