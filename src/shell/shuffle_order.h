@@ -1,8 +1,9 @@
 #pragma once
 // A fair random order of the picture list: each round shows every entry once,
 // in an order dealt from a seed, before the next round is dealt. No text is
-// shown twice in a row, within a round or where two rounds meet (unless the
-// list holds nothing else). The place in the rounds is a few lines of text,
+// shown twice in a row, within a round or where two rounds meet: an entry
+// listed twice that cannot be kept from its twin at a round's end gives up
+// its turn there, the same picture being on screen. The place in the rounds is a few lines of text,
 // so a later run over the same list goes on where this one stopped.
 //
 // Only the main thread uses it, through the slideshow driver.
