@@ -23,7 +23,7 @@
 #include "music/music_playlist.h"
 #include "platform/control.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/media_player_sdl.h"
+#include "platform/sdl/sdl_platform.h"
 #include "settings/saver_setting.h"
 #include "transitions/orvelscreen.h"
 
@@ -138,7 +138,7 @@ void BM_MusicAgainstTheShow(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EventLoop& loop = EventLoop::Main();
     loop.BindToCurrentThread();
-    SetMediaPlayerFactory([&loop] { return CreateSdlMediaPlayer(loop); });
+    InstallPlatform(&TheSdlPlatform());
     fixture::TScratchFolder folder;
     if (!fixture::MakeToneMp3(folder, "tone.mp3", 1.0) ||
         !fixture::MakeToneMp3(folder, "long.mp3", 3.0)) {

@@ -46,10 +46,8 @@
 #include "median_ratio.h"
 #include "platform/control.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/native_window.h"
-#include "platform/sdl/screen_host.h"
-#include "platform/sdl/sdl_display.h"
-#include "platform/sdl/sdl_pictures.h"
+#include "platform/platform.h"
+#include "platform/screen_host.h"
 #include "platform/timer.h"
 #include "settings/saver_setting.h"
 #include "shell/fullscreen_form.h"
@@ -98,8 +96,7 @@ class Stage {
         fs::create_directories(folder_);
         pictures_ = {WritePicture("a.bmp", 0xFF3050A0), WritePicture("b.bmp", 0xFFA08030)};
         EventLoop::Main().BindToCurrentThread();
-        registerSdlPictureFormats();
-        display_ = SdlDisplay::Open(EventLoop::Main());
+        display_ = OpenPlatform(EventLoop::Main());
     }
     ~Stage() {
         display_.reset();
@@ -110,7 +107,7 @@ class Stage {
             waitpid(server_, nullptr, 0);
         }
     }
-    SdlDisplay* Display() const { return display_.get(); }
+    DisplayServer* Display() const { return display_.get(); }
     const std::string& Picture(int i) const { return pictures_[i % 2]; }
     pid_t Server() const { return server_; }
 
@@ -136,7 +133,7 @@ class Stage {
     pid_t server_ = -1;
     fs::path folder_;
     std::vector<std::string> pictures_;
-    std::unique_ptr<SdlDisplay> display_;
+    std::unique_ptr<DisplayServer> display_;
 };
 
 Stage& TheStage() {
@@ -181,12 +178,12 @@ void SetUpComponent(TOrvelscreen& screen) {
 }
 
 void BM_FrameToScreen(benchmark::State& state) {
-    SdlDisplay* display = TheStage().Display();
+    DisplayServer* display = TheStage().Display();
     if (!display) {
         state.SkipWithError("no display server");
         return;
     }
-    auto window = NativeWindow::CreateFullScreen("Screen Show");
+    auto window = display->CreateFullScreen("Screen Show", 0);
     display->Attach(window.get());
     window->Show();
     ScreenHost host(*window, EventLoop::Main(), 0);
@@ -229,7 +226,7 @@ TSaverSetting ShowOf(const std::string& picture) {
 }
 
 void BM_TimeToFirstPicture(benchmark::State& state) {
-    SdlDisplay* display = TheStage().Display();
+    DisplayServer* display = TheStage().Display();
     if (!display) {
         state.SkipWithError("no display server");
         return;
@@ -278,7 +275,7 @@ BENCHMARK(BM_TimeToFirstPicture)
 // does, until the show window's loop has ended: once with the show idle on its
 // first picture (the baseline), once while its first tick waits for a 40 MP
 // JPEG that a worker decodes.
-double KeyToExit(SdlDisplay& display, const std::string& picture, bool whilePreparing) {
+double KeyToExit(DisplayServer& display, const std::string& picture, bool whilePreparing) {
     const TSaverSetting settings = ShowOf(picture);
     EventLoop& loop = EventLoop::Main();
     TFullscreenForm form(display, settings, 0, loop);
@@ -310,7 +307,7 @@ double KeyToExit(SdlDisplay& display, const std::string& picture, bool whilePrep
 }
 
 void BM_KeyWhilePreparing(benchmark::State& state) {
-    SdlDisplay* display = TheStage().Display();
+    DisplayServer* display = TheStage().Display();
     if (!display) {
         state.SkipWithError("no display server");
         return;
@@ -353,7 +350,8 @@ struct CoreShare {
 // The show's share of one core over `seconds` of its loop once its first
 // picture stands (its transition ended, the look-ahead done): drifting with
 // PanZoom, else idle. The display server's share is beside it.
-CoreShare ShowShare(SdlDisplay& display, const std::string& picture, bool panZoom, double seconds) {
+CoreShare ShowShare(DisplayServer& display, const std::string& picture, bool panZoom,
+                    double seconds) {
     TSaverSetting settings = ShowOf(picture);
     settings.PanZoom = panZoom;
     EventLoop& loop = EventLoop::Main();
@@ -392,7 +390,7 @@ CoreShare ShowShare(SdlDisplay& display, const std::string& picture, bool panZoo
 // The show's CPU while a full-screen picture drifts, against the same show
 // idle on its picture, in turns. Target: drifting under 0.25 of one core.
 void BM_PanZoomCpu(benchmark::State& state) {
-    SdlDisplay* display = TheStage().Display();
+    DisplayServer* display = TheStage().Display();
     if (!display) {
         state.SkipWithError("no display server");
         return;

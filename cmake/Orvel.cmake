@@ -40,3 +40,27 @@ endfunction()
 function(orvel_tsan_suite name dir)
   orvel_test_dir(${name} ${dir} LABELS threads ${ARGN})
 endfunction()
+
+# The engine's fence: a folder of stand-ins for the headers engine code must not
+# reach (the toolkits' and the back ends'), each one stopping the build with a
+# message. It is searched before every other folder of an engine target, so a
+# stray include meets the stand-in even where the real header would be found.
+set(ORVEL_FENCE_DIR ${CMAKE_BINARY_DIR}/engine_fence)
+set(ORVEL_FENCE_MESSAGE "engine code may not include a toolkit or back-end header")
+
+# orvel_fence_headers(FOLDER PREFIX): every header under FOLDER gets a stand-in
+# at PREFIX/<its path under FOLDER>.
+function(orvel_fence_headers folder prefix)
+  file(GLOB_RECURSE headers RELATIVE ${folder} ${folder}/*.h ${folder}/*.H)
+  foreach(header ${headers})
+    file(CONFIGURE OUTPUT ${ORVEL_FENCE_DIR}/${prefix}/${header}
+      CONTENT "#error \"${ORVEL_FENCE_MESSAGE}: ${prefix}/${header}\"\n")
+  endforeach()
+endfunction()
+
+# orvel_fence(TARGET...): puts the fence before the targets' include folders.
+function(orvel_fence)
+  foreach(target ${ARGN})
+    target_include_directories(${target} BEFORE PRIVATE ${ORVEL_FENCE_DIR})
+  endforeach()
+endfunction()

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "music/mpeg_player.h"
+#include "platform/platform.h"
 #include "platform/random.h"
 #include "settings/saver_setting.h"
 
@@ -13,12 +14,10 @@ TMyMusicSet MusicSet;
 
 namespace {
 
-// The two players and the way to make the media player; they live until the
-// process ends.
+// The two players; they live until the process ends.
 struct TMusicPlayers {
     std::unique_ptr<TMPEGPlayer> Mp3;
     std::unique_ptr<TMediaPlayer> Mci;
-    TMediaPlayerFactory MakeMci;
 
     ~TMusicPlayers() { Release(); }
     void Release() {
@@ -169,8 +168,7 @@ void StopMp3() {
 
 void CreateMciPlayer() {
     auto& players = Players();
-    if (!players.MakeMci) return;
-    players.Mci = players.MakeMci();
+    players.Mci = InstalledPlatform().CreateMediaPlayer(EventLoop::Main());
     if (!players.Mci) return;
     players.Mci->OnOpen = HandleMciOpen;
     players.Mci->OnNotify = HandleMciNotify;
@@ -226,10 +224,6 @@ void HandleMp3End(TMPEGPlayer&) {
 // Every notification advances, whatever its kind.
 void HandleMciNotify(TMediaPlayer&) {
     PlayMusicFile("");
-}
-
-void SetMediaPlayerFactory(TMediaPlayerFactory factory) {
-    Players().MakeMci = std::move(factory);
 }
 
 TMPEGPlayer* Mp3Player() {

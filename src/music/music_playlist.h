@@ -53,10 +53,6 @@ void HandleMciOpen(TMediaPlayer& sender, bool opened);
 // what MIDI needs while the first tracks play.
 void PrepareMidi();
 
-// The media player for WAV and MIDI files; the shell installs the platform's
-// before a show. Without one those tracks start nothing.
-void SetMediaPlayerFactory(TMediaPlayerFactory factory);
-
 // The two players, each created on first use; null before.
 TMPEGPlayer* Mp3Player();
 TMediaPlayer* MciPlayer();

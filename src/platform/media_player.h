@@ -48,7 +48,4 @@ class TMediaPlayer {
     virtual void PrepareMidi() {}
 };
 
-// Makes the platform's media player; a null factory means no WAV or MIDI sound.
-using TMediaPlayerFactory = std::function<std::unique_ptr<TMediaPlayer>()>;
-
 } // namespace orvel

@@ -8,10 +8,9 @@
 #include "platform/heif_image.h"
 #include "platform/jpeg_image.h"
 #include "platform/orientation.h"
+#include "platform/platform.h"
 
-#include <atomic>
 #include <cctype>
-#include <map>
 #include <sys/stat.h>
 
 namespace orvel {
@@ -53,12 +52,8 @@ DecodeResult decodeGif(FileBytes file, const PictureFormat&, const DecodeRequest
     return decodeToBitmap(gif, file);
 }
 
-std::atomic<ContainerDecoder> containerDecoder{nullptr};
-
 DecodeResult decodeInContainer(FileBytes file, const PictureFormat& format, const DecodeRequest&) {
-    const ContainerDecoder decode = containerDecoder.load();
-    if (!decode) return {nullptr, LoadError::UnknownFormat};
-    return decode(file, format.name);
+    return InstalledPlatform().DecodeContainer(file, format.name);
 }
 
 using O = OrientationSource;
@@ -90,11 +85,6 @@ std::string upper(std::string_view s) {
     for (char& c : out)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::map<std::string, FileDecoder, std::less<>>& runTimeFormats() {
-    static std::map<std::string, FileDecoder, std::less<>> formats;
-    return formats;
 }
 
 // Fills in the stored size and, when asked, turns the picture upright.
@@ -173,10 +163,9 @@ DecodeResult decodeFile(const std::string& path, const DecodeRequest& request) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return {nullptr, LoadError::CannotOpen};
-        const auto& formats = runTimeFormats();
-        const auto it = formats.find(extension);
-        if (it == formats.end()) return {nullptr, LoadError::UnknownFormat};
-        return upright(it->second(path), request.upright);
+        const FileDecoder decode = InstalledPlatform().DecoderOf(extension);
+        if (!decode) return {nullptr, LoadError::UnknownFormat};
+        return upright(decode(path), request.upright);
     }
     // A streaming decoder reads the file itself; the head holds its header
     // and its EXIF block (one segment of at most 64 KiB after the start).
@@ -192,14 +181,6 @@ DecodeResult decodeFile(const std::string& path, const DecodeRequest& request) {
         });
     return decodeAs(*format, file, request,
                     [&](const DecodeRequest& r) { return format->decode(file, *format, r); });
-}
-
-void setContainerDecoder(ContainerDecoder decoder) {
-    containerDecoder.store(decoder);
-}
-
-void registerFormat(std::string_view extension, FileDecoder decoder) {
-    runTimeFormats()[upper(extension)] = decoder;
 }
 
 } // namespace PictureFormats

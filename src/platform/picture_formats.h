@@ -92,11 +92,8 @@ struct PictureFormat {
     std::string_view folderMask;
 };
 
-// Decodes a file of a format that the platform's picture container reads;
-// `type` is the row's name. Installed by the platform back end at start-up.
-using ContainerDecoder = DecodeResult (*)(FileBytes file, std::string_view type);
-
-// A format known only at run time (tests use one); decodes from the path.
+// A format outside the table, added by the installed platform (test
+// platforms add some); decodes from the path.
 using FileDecoder = DecodeResult (*)(const std::string& path);
 
 namespace PictureFormats {
@@ -115,14 +112,6 @@ DecodeResult decodeFile(const std::string& path, const DecodeRequest& request = 
 // The same for a file already in memory, of the format `extension`.
 DecodeResult decodeBytes(FileBytes file, std::string_view extension,
                          const DecodeRequest& request = {});
-
-// Both of these are called before any window or worker exists; afterwards
-// the formats are only read, from any thread.
-//
-// The back end installs its decoder once at start-up. Until then the
-// container's formats are refused as unknown.
-void setContainerDecoder(ContainerDecoder decoder);
-void registerFormat(std::string_view extension, FileDecoder decoder);
 
 } // namespace PictureFormats
 

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include "platform/platform.h"
 #include "platform/raster.h"
 
 namespace orvel {
@@ -18,8 +19,6 @@ int characters(std::string_view text) {
     return n;
 }
 
-TextRenderer* installed = nullptr;
-
 } // namespace
 
 TSize BlockTextRenderer::measure(const TFont& font, std::string_view text) {
@@ -34,11 +33,8 @@ void BlockTextRenderer::draw(Bitmap& dst, int x, int y, const TFont& font, std::
 
 TextRenderer& textRenderer() {
     static BlockTextRenderer fallback;
-    return installed ? *installed : fallback;
-}
-
-void setTextRenderer(TextRenderer* renderer) {
-    installed = renderer;
+    TextRenderer* platform = InstalledPlatform().Text();
+    return platform ? *platform : fallback;
 }
 
 } // namespace orvel

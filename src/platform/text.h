@@ -41,9 +41,8 @@ class BlockTextRenderer final : public TextRenderer {
     void draw(Bitmap& dst, int x, int y, const TFont& font, std::string_view text) override;
 };
 
-// The process's text renderer: the one installed by the back end at start-up,
-// else a BlockTextRenderer. Main thread only.
+// The process's text renderer: the installed platform's, else a
+// BlockTextRenderer. Main thread only.
 TextRenderer& textRenderer();
-void setTextRenderer(TextRenderer* renderer); // nullptr restores the fallback
 
 } // namespace orvel

@@ -1,12 +1,9 @@
 #include "shell/fullscreen_form.h"
 
 #include "music/music_playlist.h"
+#include "platform/cursor.h"
+#include "platform/platform.h"
 #include "platform/random.h"
-#include "platform/sdl/cursor.h"
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/media_player_sdl.h"
-#include "platform/sdl/sdl_pictures.h"
-#include "platform/sdl/ttf_text_renderer.h"
 #include "shell/password.h"
 
 namespace orvel {
@@ -24,16 +21,16 @@ void SetSaverRunning(bool stopping, bool touchCursor) {
     if (touchCursor) ShowCursor(stopping);
 }
 
-TFullscreenForm::TFullscreenForm(SdlDisplay& display, const TSaverSetting& settings,
+TFullscreenForm::TFullscreenForm(DisplayServer& display, const TSaverSetting& settings,
                                  HWND lentWindow, EventLoop& loop)
     : FDisplayServer(display), FSettings(settings), FLoop(loop), FLent(lentWindow != 0),
       MouseTimer(loop), FSizeWatch(loop) {
     if (FLent) {
-        AddScreen(NativeWindow::Adopt(lentWindow));
+        AddScreen(display.Adopt(lentWindow));
     } else {
-        const std::size_t monitors = NativeWindow::Monitors().size();
+        const std::size_t monitors = InstalledPlatform().GetDesktop().Screens().size();
         for (std::size_t i = 0; i < monitors; ++i)
-            AddScreen(NativeWindow::CreateFullScreen(kCaption, i));
+            AddScreen(display.CreateFullScreen(kCaption, i));
     }
     if (!Created()) return;
     SetCursorOwnedElsewhere(FLent);
@@ -116,7 +113,7 @@ void TFullscreenForm::WatchMonitors() {
     if (monitors == FMonitorsSeen) return;
     FMonitorsSeen = monitors;
     for (std::size_t i = FScreens.size(); i < monitors; ++i) {
-        AddScreen(NativeWindow::CreateFullScreen(kCaption, i));
+        AddScreen(FDisplayServer.CreateFullScreen(kCaption, i));
         if (FScreens.size() <= i) break;
         FScreens.back()->Window->Show();
         StartSlideshow(*FScreens.back(), i);
@@ -241,14 +238,10 @@ void TFullscreenForm::WindowMessage(Screen& screen, const TMessage& message) {
 
 void RunFullscreenForm() {
     EventLoop& loop = EventLoop::Main();
-    auto display = SdlDisplay::Open(loop);
+    auto display = OpenPlatform(loop);
     if (!display) return;
-    // The picture formats and caption text of the video back end, before any window.
-    registerSdlPictureFormats();
-    installTtfText();
     TFullscreenForm form(*display, SaverSetting, LentScreenSaverWindow(), loop);
     if (!form.Created()) return;
-    SetMediaPlayerFactory([&loop] { return CreateSdlMediaPlayer(loop); });
     form.StartBackgroundMusic = [] { orvel::StartBackgroundMusic(); };
     form.ClearMusic = [] { orvel::ClearMusic(); };
     form.StopMusic = [] { orvel::StopMusic(); };

@@ -18,10 +18,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/display_server.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/native_window.h"
-#include "platform/sdl/screen_host.h"
-#include "platform/sdl/sdl_display.h"
+#include "platform/screen_host.h"
 #include "platform/timer.h"
 #include "settings/saver_setting.h"
 #include "shell/run_orvelscreen.h"
@@ -39,7 +38,7 @@ class TFullscreenForm {
   public:
     // Creates the window hidden, or, with a lent window, draws into that one
     // (whose owner keeps its input, pointer and locking). Check Created().
-    TFullscreenForm(SdlDisplay& display, const TSaverSetting& settings, HWND lentWindow = 0,
+    TFullscreenForm(DisplayServer& display, const TSaverSetting& settings, HWND lentWindow = 0,
                     EventLoop& loop = EventLoop::Main());
     ~TFullscreenForm();
     TFullscreenForm(const TFullscreenForm&) = delete;
@@ -88,7 +87,7 @@ class TFullscreenForm {
     bool PlaysMusic() const;
     void WindowMessage(Screen& screen, const TMessage& message);
 
-    SdlDisplay& FDisplayServer;
+    DisplayServer& FDisplayServer;
     const TSaverSetting& FSettings;
     EventLoop& FLoop;
     bool FLent;

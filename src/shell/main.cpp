@@ -1,8 +1,9 @@
 // The saver's entry point: the operating system starts it with the command
 // line of one run mode.
 
+#include "platform/desktop.h"
 #include "platform/paths.h"
-#include "platform/sdl/desktop.h"
+#include "platform/platform.h"
 #include "settings/dialog/distribute_config_form.h"
 #include "shell/fullscreen_form.h"
 #include "shell/password.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsageText, stdout);
         return 0;
     }
+
+    // The back end answers the desktop's questions from the start, before any window.
+    ChoosePlatform();
 
     TRunModeSeams seams;
     // Each mode's main window plugs in here, one line per seam.

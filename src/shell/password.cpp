@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "platform/cursor.h"
+#include "platform/dynamic_library.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "platform/sdl/cursor.h"
-#include "platform/sdl/dynamic_library.h"
 #include "shell/startup.h"
 
 namespace orvel {

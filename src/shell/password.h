@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/sdl/desktop.h"
+#include "platform/desktop.h"
 
 namespace orvel {
 

@@ -1,7 +1,6 @@
 #include "shell/preview_form.h"
 
-#include "platform/sdl/sdl_pictures.h"
-#include "platform/sdl/ttf_text_renderer.h"
+#include "platform/platform.h"
 
 namespace orvel {
 namespace {
@@ -11,17 +10,17 @@ namespace {
 constexpr std::uint32_t kHostWatchMs = 100;
 
 // CreateParams: a child of the given window, else the plain framed window.
-std::unique_ptr<NativeWindow> CreateParams(HWND parentWindow) {
-    if (parentWindow != 0) return NativeWindow::CreateChild(parentWindow);
-    return NativeWindow::CreatePlain(kPreviewCaption, kPlainPreviewBounds);
+std::unique_ptr<NativeWindow> CreateParams(DisplayServer& display, HWND parentWindow) {
+    if (parentWindow != 0) return display.CreateChild(parentWindow);
+    return display.CreatePlain(kPreviewCaption, kPlainPreviewBounds);
 }
 
 } // namespace
 
-TPreviewForm::TPreviewForm(SdlDisplay& display, const TSaverSetting& settings, HWND parentWindow,
+TPreviewForm::TPreviewForm(DisplayServer& display, const TSaverSetting& settings, HWND parentWindow,
                            EventLoop& loop)
     : FDisplayServer(display), FSettings(settings), FLoop(loop),
-      FWindow(CreateParams(parentWindow)), FHostWatch(loop) {
+      FWindow(CreateParams(display, parentWindow)), FHostWatch(loop) {
     if (!FWindow) return;
     FHost = std::make_unique<ScreenHost>(*FWindow, FLoop, 0);
     FWindow->OnMessage = [this](const TMessage& m) { WindowMessage(m); };
@@ -81,11 +80,8 @@ void TPreviewForm::WindowMessage(const TMessage& message) {
 
 void RunPreviewForm(HWND parentWindow) {
     EventLoop& loop = EventLoop::Main();
-    auto display = SdlDisplay::Open(loop);
+    auto display = OpenPlatform(loop);
     if (!display) return;
-    // The picture formats and caption text of the video back end, before any window.
-    registerSdlPictureFormats();
-    installTtfText();
     TPreviewForm form(*display, SaverSetting, parentWindow, loop);
     if (!form.Created()) return;
     form.Show();

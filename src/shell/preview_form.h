@@ -9,10 +9,9 @@
 
 #include <memory>
 
+#include "platform/display_server.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/native_window.h"
-#include "platform/sdl/screen_host.h"
-#include "platform/sdl/sdl_display.h"
+#include "platform/screen_host.h"
 #include "platform/timer.h"
 #include "settings/saver_setting.h"
 #include "shell/run_orvelscreen.h"
@@ -27,7 +26,7 @@ class TPreviewForm {
   public:
     // parentWindow 0: the plain window. Check Created(): a parent that does not
     // exist gives no window.
-    TPreviewForm(SdlDisplay& display, const TSaverSetting& settings, HWND parentWindow,
+    TPreviewForm(DisplayServer& display, const TSaverSetting& settings, HWND parentWindow,
                  EventLoop& loop = EventLoop::Main());
     ~TPreviewForm();
     TPreviewForm(const TPreviewForm&) = delete;
@@ -46,7 +45,7 @@ class TPreviewForm {
     void WindowMessage(const TMessage& message);
     void HostWatchTimer();
 
-    SdlDisplay& FDisplayServer;
+    DisplayServer& FDisplayServer;
     const TSaverSetting& FSettings;
     EventLoop& FLoop;
     std::unique_ptr<NativeWindow> FWindow;

@@ -6,6 +6,7 @@
 #include "music/mpeg_player.h"
 #include "music/music_playlist.h"
 #include "platform/event_loop.h"
+#include "platform/headless_platform.h"
 #include "settings/saver_setting.h"
 #include "standin.h"
 
@@ -53,21 +54,29 @@ class TFakeMediaPlayer : public TMediaPlayer {
     int FGeneration = 0; // of the open under way; 0: none
 };
 
+// A platform whose media player is the fake one.
+class TFakePlayerPlatform final : public HeadlessPlatform {
+  public:
+    explicit TFakePlayerPlatform(TFakeMediaPlayer** made) : FMade(made) {}
+    std::unique_ptr<TMediaPlayer> CreateMediaPlayer(EventLoop&) override {
+        auto player = std::make_unique<TFakeMediaPlayer>();
+        *FMade = player.get();
+        return player;
+    }
+
+  private:
+    TFakeMediaPlayer** FMade;
+};
+
 class MusicPlaylist : public testing::Test {
   protected:
     void SetUp() override {
         standin::Lib().Reset();
-        SetMediaPlayerFactory([this] {
-            auto player = std::make_unique<TFakeMediaPlayer>();
-            media = player.get();
-            return player;
-        });
         SaverSetting = TSaverSetting{};
     }
     void TearDown() override {
         EventLoop::Main().ProcessMessages(); // nothing pending outlives the players
         ReleaseMusicPlayers();
-        SetMediaPlayerFactory(nullptr);
         MusicSet = TMyMusicSet{};
     }
 
@@ -107,6 +116,8 @@ class MusicPlaylist : public testing::Test {
 
     fixture::TScratchFolder folder;
     TFakeMediaPlayer* media = nullptr;
+    TFakePlayerPlatform platform{&media};
+    ScopedPlatform installed{platform};
 };
 
 TEST_F(MusicPlaylist, NothingIsCreatedWithoutMusic) {

@@ -1,8 +1,8 @@
 #include "platform/gif_image.h"
 #include "platform/jpeg_image.h"
 #include "platform/picture.h"
-#include "platform/sdl/sdl_pictures.h"
 #include "support/picture_files.h"
+#include "support/sdl_pictures_platform.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -36,7 +36,8 @@ Bytes encodePng(const Bitmap& b) {
 
 class PictureDecoding : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { registerSdlPictureFormats(); }
+    test::SdlPicturesPlatform platform;
+    ScopedPlatform installed{platform};
     test::TempFolder folder;
 };
 

@@ -14,6 +14,7 @@
 #include "loop_helpers.h"
 #include "platform/control.h"
 #include "platform/date_taken.h"
+#include "platform/headless_platform.h"
 #include "platform/picture_formats.h"
 #include "platform/random.h"
 #include "support/picture_files.h"
@@ -48,13 +49,24 @@ DecodeResult DecodeGatedPicture(const std::string& path) {
     return DecodeTestPicture(path);
 }
 
+// The test's picture formats, decoded from the file name alone.
+class TestFormatsPlatform final : public HeadlessPlatform {
+  public:
+    FileDecoder DecoderOf(std::string_view extension) const override {
+        if (extension == ".TST") return DecodeTestPicture;
+        if (extension == ".TSZ") return DecodeSizedPicture;
+        if (extension == ".BAD") return DecodeBadPicture;
+        if (extension == ".GAT") return DecodeGatedPicture;
+        return nullptr;
+    }
+};
+
 class Slideshow : public ::testing::Test {
   protected:
+    TestFormatsPlatform platform;
+    ScopedPlatform installed{platform};
+
     Slideshow() {
-        PictureFormats::registerFormat(".TST", DecodeTestPicture);
-        PictureFormats::registerFormat(".TSZ", DecodeSizedPicture);
-        PictureFormats::registerFormat(".BAD", DecodeBadPicture);
-        PictureFormats::registerFormat(".GAT", DecodeGatedPicture);
         badAttempts = 0;
         SetRandSeed(12345);
         settings.EffectSpeed = 1; // Step 10, Delay 1: quick transitions

@@ -2,9 +2,9 @@
 
 #include "platform/jpeg_image.h"
 #include "platform/random.h"
-#include "platform/sdl/sdl_pictures.h"
 #include "platform/smooth_scale.h"
 #include "support/picture_files.h"
+#include "support/sdl_pictures_platform.h"
 #include "transitions/prepare_picture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ namespace {
 const TColor kColour = rgb(0, 0, 90), kInk = rgb(255, 255, 0), kPicture = rgb(40, 200, 40);
 
 struct Compose : ::testing::Test {
-    static void SetUpTestSuite() { registerSdlPictureFormats(); }
+    test::SdlPicturesPlatform platform; // block text: exact caption boxes
+    ScopedPlatform installed{platform};
 
     HeadlessHost host{1024, 768};
     TOrvelscreen screen{&host};
@@ -23,7 +24,6 @@ struct Compose : ::testing::Test {
     int changes = 0;
 
     Compose() {
-        setTextRenderer(nullptr); // blocks: exact caption boxes
         screen.SetAlign(TAlign::alClient);
         screen.SetColor(kColour);
         screen.CaptionFont.Color = kInk;

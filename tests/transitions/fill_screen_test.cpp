@@ -1,8 +1,8 @@
 #include "transitions/fill_screen.h"
 
 #include "platform/raster.h"
-#include "platform/sdl/sdl_pictures.h"
 #include "support/picture_files.h"
+#include "support/sdl_pictures_platform.h"
 #include "transitions/orvelscreen.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +47,14 @@ TEST(FillScreen, CropToFillCoversTheControlFromThePicturesCentre) {
 }
 
 struct Fill : ::testing::Test {
-    static void SetUpTestSuite() { registerSdlPictureFormats(); }
+    test::SdlPicturesPlatform platform; // block text: exact caption boxes
+    ScopedPlatform installed{platform};
 
     HeadlessHost host{1024, 768};
     TOrvelscreen screen{&host};
     test::TempFolder folder;
 
     Fill() {
-        setTextRenderer(nullptr); // blocks: exact caption boxes
         screen.SetAlign(TAlign::alClient);
         screen.SetColor(kBackground);
         screen.CaptionFont.Color = kInk;

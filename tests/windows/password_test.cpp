@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/cursor.h"
+#include "platform/cursor.h"
 #include "shell/password.h"
 #include "standin_files.h"
 

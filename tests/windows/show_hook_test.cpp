@@ -1,14 +1,13 @@
-// The show window's message table, fed messages directly (on a display
-// server of the test's own), with a stand-in password check that notes and
-// refuses every attempt to end the show.
+// The show window's message table, fed messages directly (on the headless
+// platform), with a stand-in password check that notes and refuses every
+// attempt to end the show.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/sdl/sdl_display.h"
+#include "platform/headless_platform.h"
 #include "shell/fullscreen_form.h"
 #include "standin_files.h"
-#include "x_display.h"
 
 namespace orvel::test {
 namespace {
@@ -16,15 +15,13 @@ namespace {
 class ShowHookTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(x.Ok()) << "no display server";
-        setenv("DISPLAY", x.Name().c_str(), 1);
         setenv("ORVEL_REGISTRY", (folder / "registry.reg").c_str(), 1);
         setenv("ORVEL_SYSTEM_DIR", folder.Path().c_str(), 1);
         setenv("ORVEL_TEST_STANDIN_DIR", folder.Path().c_str(), 1);
         WriteRegistry(folder / "registry.reg", "dword:00000001");
         InstallLibrary(folder.Path(), STANDIN_VERIFY, "PASSWORD.CPL");
         WriteFile(folder / "verify-result", "0");
-        display = SdlDisplay::Open(EventLoop::Main());
+        display = platform.OpenDisplay(EventLoop::Main());
         ASSERT_TRUE(display);
     }
     void TearDown() override {
@@ -42,9 +39,10 @@ class ShowHookTest : public ::testing::Test {
         return {handled, StandinCalls(folder.Path().string()).size() > before};
     }
 
-    XDisplay x{320, 240};
+    HeadlessPlatform platform{{320, 240}};
+    ScopedPlatform installed{platform};
     TempFolder folder;
-    std::unique_ptr<SdlDisplay> display;
+    std::unique_ptr<DisplayServer> display;
 };
 
 struct Row {
@@ -74,6 +72,9 @@ TEST_F(ShowHookTest, MessageTableWithEveryExitConditionOn) {
     };
     EXPECT_EQ(Feed(form, WM_KEYDOWN, 'A'), std::make_pair(false, false)) << "not shown yet";
     form.Show();
+    // The desktop is told a saver runs, and the pointer hides while it does.
+    EXPECT_TRUE(platform.Desk().SaverRunning);
+    EXPECT_FALSE(platform.Desk().PointerVisible);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Feed(form, r.msg, r.wParam), std::make_pair(r.handled, r.attempt));
@@ -91,6 +92,8 @@ TEST_F(ShowHookTest, MessageTableWithEveryExitConditionOn) {
     for (int i = 0; i < 6; ++i)
         EXPECT_FALSE(Feed(form, WM_MOUSEMOVE).second);
     form.FormClose();
+    EXPECT_FALSE(platform.Desk().SaverRunning);
+    EXPECT_TRUE(platform.Desk().PointerVisible);
 }
 
 TEST_F(ShowHookTest, ShownPointerOrSwitchedOffConditionsWatchNothing) {

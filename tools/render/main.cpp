@@ -41,8 +41,7 @@
 #include "platform/control.h"
 #include "platform/random.h"
 #include "platform/raster.h"
-#include "platform/sdl/sdl_pictures.h"
-#include "platform/sdl/ttf_text_renderer.h"
+#include "platform/sdl/sdl_platform.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"
@@ -214,8 +213,7 @@ void Compose(const Options& o) {
         width < 16 || height < 16 || width > 8192 || height > 8192)
         throw BadInput{"--size must be WIDTHxHEIGHT, each from 16 to 8192"};
     const std::string out = o.Text("--out");
-    orvel::registerSdlPictureFormats();
-    orvel::installTtfText();
+    orvel::InstallPlatform(&orvel::TheSdlPlatform());
     orvel::HeadlessHost host(width, height);
     orvel::TOrvelscreen screen(&host);
     screen.SetAlign(orvel::TAlign::alClient);

@@ -12,7 +12,7 @@
 
 #include "platform/picture_formats.h"
 #include "platform/raster.h"
-#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace orvel::render {
 namespace {
@@ -117,8 +117,8 @@ bool WritePng(const Bitmap& b, const std::string& path, std::string& error) {
 std::optional<Bitmap> ReadPicture(const std::string& path, std::string& error) {
     const std::string ext = PictureFormats::extensionOf(path);
     if (ext == ".PPM") return ReadPpm(path, error);
-    static const bool containerReady = (registerSdlPictureFormats(), true);
-    (void)containerReady;
+    static Platform* const before = InstallPlatform(&TheSdlPlatform());
+    (void)before;
     const DecodeResult decoded = PictureFormats::decodeFile(path);
     if (!decoded.graphic || decoded.graphic->empty()) {
         error = "cannot read " + path;

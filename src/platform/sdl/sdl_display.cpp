@@ -85,7 +85,27 @@ SdlDisplay::~SdlDisplay() {
     close(FWakeFd);
 }
 
-void SdlDisplay::Attach(NativeWindow* window) {
+std::unique_ptr<NativeWindow> SdlDisplay::CreateFullScreen(const std::string& caption,
+                                                           std::size_t monitor) {
+    return SdlWindow::CreateFullScreen(caption, monitor);
+}
+
+std::unique_ptr<NativeWindow> SdlDisplay::CreateChild(HWND parent) {
+    return SdlWindow::CreateChild(parent);
+}
+
+std::unique_ptr<NativeWindow> SdlDisplay::CreatePlain(const std::string& caption,
+                                                      const TRect& bounds) {
+    return SdlWindow::CreatePlain(caption, bounds);
+}
+
+std::unique_ptr<NativeWindow> SdlDisplay::Adopt(HWND window) {
+    return SdlWindow::Adopt(window);
+}
+
+void SdlDisplay::Attach(NativeWindow* attached) {
+    // Only windows this display made are ever attached to it.
+    auto* window = static_cast<SdlWindow*>(attached);
     FWindows.push_back(window);
     if (FConnection) return;
     SDL_SysWMinfo info;
@@ -95,11 +115,11 @@ void SdlDisplay::Attach(NativeWindow* window) {
 }
 
 void SdlDisplay::Detach(NativeWindow* window) {
-    std::erase(FWindows, window);
+    std::erase(FWindows, static_cast<SdlWindow*>(window));
 }
 
-NativeWindow* SdlDisplay::WindowFor(std::uint32_t sdlId) const {
-    for (NativeWindow* w : FWindows)
+SdlWindow* SdlDisplay::WindowFor(std::uint32_t sdlId) const {
+    for (SdlWindow* w : FWindows)
         if (w->SdlId() == sdlId) return w;
     return nullptr;
 }
@@ -149,8 +169,8 @@ void SdlDisplay::Route(const SDL_Event& event) {
     if (event.type == SDL_MOUSEMOTION && !IsMove(event)) return;
     const std::optional<TMessage> message = TranslateEvent(event);
     if (!message) return;
-    NativeWindow* window = event.type == SDL_QUIT ? (FWindows.empty() ? nullptr : FWindows.front())
-                                                  : WindowFor(WindowIdOf(event));
+    SdlWindow* window = event.type == SDL_QUIT ? (FWindows.empty() ? nullptr : FWindows.front())
+                                               : WindowFor(WindowIdOf(event));
     if (!window || !window->OnMessage) return;
     // Input in a window another program lent us belongs to that program.
     const bool input = message->Msg >= WM_KEYDOWN && message->Msg <= WM_MOUSEWHEEL;

@@ -10,7 +10,7 @@ namespace orvel {
 
 namespace {
 
-// The thread that installed the decoder: the main thread.
+// The thread that readied the decoder: the main thread.
 SDL_threadID gInstallingThread = 0;
 
 // SDL keeps per-thread state (its error text) that it frees only for threads
@@ -42,10 +42,9 @@ DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
     return {std::make_unique<AlphaGraphic>(std::move(pixels->colour), std::move(pixels->alpha))};
 }
 
-void registerSdlPictureFormats() {
+void prepareSdlPictures() {
     gInstallingThread = SDL_ThreadID();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP);
-    PictureFormats::setContainerDecoder(decodeWithSdlImage);
 }
 
 } // namespace orvel

@@ -4,10 +4,10 @@
 
 namespace orvel {
 
-// Makes SDL2_image the picture container's decoder: the rows of the format
-// table decoded "in the container" (BMP, ICO, PNG, TIFF …) come here. Call
-// once at start-up, before any window or worker exists.
-void registerSdlPictureFormats();
+// Readies SDL2_image as the picture container's decoder: the rows of the
+// format table decoded "in the container" (BMP, ICO, PNG, TIFF …) come here
+// through the SDL platform. Called once by the platform, on the main thread.
+void prepareSdlPictures();
 
 // Decodes a file in memory as SDL2_image's format `type` ("PNG"). The table's
 // header check has already matched the content to that format.

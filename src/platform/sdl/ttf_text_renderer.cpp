@@ -232,9 +232,4 @@ void TtfTextRenderer::draw(Bitmap& dst, int x, int y, const TFont& font, std::st
     }
 }
 
-void installTtfText() {
-    static TtfTextRenderer renderer;
-    if (renderer.ready()) setTextRenderer(&renderer);
-}
-
 } // namespace orvel

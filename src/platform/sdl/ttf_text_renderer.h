@@ -70,8 +70,4 @@ class TtfTextRenderer final : public TextRenderer {
     std::map<std::pair<TTF_Font*, char32_t>, TTF_Font*> fallbacks_;
 };
 
-// Installs a TtfTextRenderer as the process's text renderer when fonts can be
-// loaded; otherwise the block renderer stays. Call once at start-up.
-void installTtfText();
-
 } // namespace orvel

@@ -1,6 +1,6 @@
-#include "platform/sdl/cursor.h"
+#include "platform/cursor.h"
 
-#include <SDL.h>
+#include "platform/platform.h"
 
 namespace orvel {
 namespace {
@@ -9,16 +9,11 @@ namespace {
 int displayCount = 0;
 bool ownedElsewhere = false;
 
-void Apply() {
-    if (ownedElsewhere || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-    SDL_ShowCursor(displayCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-}
-
 } // namespace
 
 int ShowCursor(bool show) {
     displayCount += show ? 1 : -1;
-    Apply();
+    if (!ownedElsewhere) InstalledPlatform().GetDesktop().ShowPointer(displayCount >= 0);
     return displayCount;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/desktop.h"
+#include "platform/sdl/sdl_desktop.h"
 
 #include <SDL.h>
 #include <X11/Xatom.h>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/number_text.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x_error_trap.h"
 
 namespace orvel {
@@ -46,7 +47,7 @@ bool ReadActiveWindow(Display* display, Window* active) {
 
 } // namespace
 
-HWND GetForegroundWindow() {
+HWND SdlDesktop::GetForegroundWindow() {
     Connection connection;
     Display* display = connection.get();
     if (!display) return 0;
@@ -61,7 +62,7 @@ HWND GetForegroundWindow() {
     return static_cast<HWND>(window);
 }
 
-void SetForegroundWindow(HWND window) {
+void SdlDesktop::SetForegroundWindow(HWND window) {
     if (window == 0) return;
     Connection connection;
     Display* display = connection.get();
@@ -85,7 +86,7 @@ void SetForegroundWindow(HWND window) {
     trap.Sync();
 }
 
-void SetScreenSaverRunning(bool running) {
+void SdlDesktop::SetScreenSaverRunning(bool running) {
     // The video back end owns the desktop's saver inhibition (the X screen-saver
     // extension and the session bus); it is only reachable while video is up.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
@@ -95,9 +96,18 @@ void SetScreenSaverRunning(bool running) {
         SDL_EnableScreenSaver();
 }
 
-HWND LentScreenSaverWindow() {
+HWND SdlDesktop::LentScreenSaverWindow() {
     const char* text = std::getenv("XSCREENSAVER_WINDOW");
     return text ? ParseWindowId(text).value_or(0) : 0;
+}
+
+std::vector<TRect> SdlDesktop::Screens() {
+    return SdlWindow::Monitors();
+}
+
+void SdlDesktop::ShowPointer(bool visible) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 } // namespace orvel

@@ -1,4 +1,4 @@
-#include "platform/sdl/screen_host.h"
+#include "platform/screen_host.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 
 #include "platform/control.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/native_window.h"
+#include "platform/native_window.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/native_window.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -98,16 +98,15 @@ SDL_Window* AdoptWindow(Window window) {
 
 } // namespace
 
-NativeWindow::NativeWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host,
-                           bool ownsInput)
+SdlWindow::SdlWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host, bool ownsInput)
     : FWindow(window), FConnection(ownConnection), FHost(host), FOwnsInput(ownsInput) {}
 
-NativeWindow::~NativeWindow() {
+SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(FWindow);
     if (FConnection) XCloseDisplay(FConnection); // also destroys a child window it created
 }
 
-std::vector<TRect> NativeWindow::Monitors() {
+std::vector<TRect> SdlWindow::Monitors() {
     if (Display* display = XOpenDisplay(nullptr)) {
         std::vector<TRect> monitors = MonitorsOf(display);
         XCloseDisplay(display);
@@ -118,8 +117,8 @@ std::vector<TRect> NativeWindow::Monitors() {
     return {TRect{screen.x, screen.y, screen.x + screen.w, screen.y + screen.h}};
 }
 
-std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& caption,
-                                                             std::size_t monitor) {
+std::unique_ptr<SdlWindow> SdlWindow::CreateFullScreen(const std::string& caption,
+                                                       std::size_t monitor) {
     // A borderless window of the monitor's size, not a full-screen mode of the
     // video library: that one waits up to 100 ms at the first show for a size
     // change the window manager never confirms, as the size is right already.
@@ -130,14 +129,14 @@ std::unique_ptr<NativeWindow> NativeWindow::CreateFullScreen(const std::string& 
         SDL_CreateWindow(caption.c_str(), area.Left, area.Top, area.Width(), area.Height(),
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window) return nullptr;
-    auto result = std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
+    auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window, nullptr, None, true));
     result->FCoversScreen = true;
     result->FMonitor = monitor;
     result->FMonitorSeen = area;
     return result;
 }
 
-void NativeWindow::RequestFullScreenState() {
+void SdlWindow::RequestFullScreenState() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -157,16 +156,15 @@ void NativeWindow::RequestFullScreenState() {
     XFlush(display);
 }
 
-std::unique_ptr<NativeWindow> NativeWindow::CreatePlain(const std::string& caption,
-                                                        const TRect& bounds) {
+std::unique_ptr<SdlWindow> SdlWindow::CreatePlain(const std::string& caption, const TRect& bounds) {
     SDL_Window* window =
         SDL_CreateWindow(caption.c_str(), bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) return nullptr;
-    return std::unique_ptr<NativeWindow>(new NativeWindow(window, nullptr, None, true));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, nullptr, None, true));
 }
 
-std::unique_ptr<NativeWindow> NativeWindow::CreateChild(HWND parent) {
+std::unique_ptr<SdlWindow> SdlWindow::CreateChild(HWND parent) {
     // The child is made on a connection of our own because the video library
     // cannot create a window inside a foreign one; it then adopts the child.
     Display* connection = XOpenDisplay(nullptr);
@@ -188,10 +186,10 @@ std::unique_ptr<NativeWindow> NativeWindow::CreateChild(HWND parent) {
         XCloseDisplay(connection);
         return nullptr;
     }
-    return std::unique_ptr<NativeWindow>(new NativeWindow(window, connection, parent, true));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, connection, parent, true));
 }
 
-std::unique_ptr<NativeWindow> NativeWindow::Adopt(HWND foreign) {
+std::unique_ptr<SdlWindow> SdlWindow::Adopt(HWND foreign) {
     Display* connection = XOpenDisplay(nullptr);
     if (!connection) return nullptr;
     int width = 0, height = 0;
@@ -201,26 +199,25 @@ std::unique_ptr<NativeWindow> NativeWindow::Adopt(HWND foreign) {
         XCloseDisplay(connection);
         return nullptr;
     }
-    auto result =
-        std::unique_ptr<NativeWindow>(new NativeWindow(window, connection, foreign, false));
+    auto result = std::unique_ptr<SdlWindow>(new SdlWindow(window, connection, foreign, false));
     result->FVisible = true; // its owner has mapped it already
     return result;
 }
 
-HWND NativeWindow::Handle() const {
+HWND SdlWindow::Handle() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(FWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return static_cast<HWND>(info.info.x11.window);
 }
 
-TSize NativeWindow::ClientSize() const {
+TSize SdlWindow::ClientSize() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
     return {w, h};
 }
 
-void NativeWindow::Show() {
+void SdlWindow::Show() {
     if (FVisible) return;
     FVisible = true;
     if (FConnection) {
@@ -237,7 +234,7 @@ void NativeWindow::Show() {
     }
 }
 
-void NativeWindow::Hide() {
+void SdlWindow::Hide() {
     if (!FVisible) return;
     FVisible = false;
     if (!FOwnsInput) return; // an adopted window stays its owner's to hide
@@ -249,17 +246,17 @@ void NativeWindow::Hide() {
     }
 }
 
-bool NativeWindow::Visible() const {
+bool SdlWindow::Visible() const {
     return FVisible;
 }
 
-bool NativeWindow::HostAlive() const {
+bool SdlWindow::HostAlive() const {
     if (!FConnection || FHost == None) return true;
     int width = 0, height = 0;
     return WindowSize(FConnection, FHost, &width, &height);
 }
 
-bool NativeWindow::FollowHostSize() {
+bool SdlWindow::FollowHostSize() {
     int width = 0, height = 0;
     TRect monitor{};
     if (FConnection && FHost != None) {
@@ -304,7 +301,7 @@ bool NativeWindow::FollowHostSize() {
     return true;
 }
 
-_XDisplay* NativeWindow::XConnection() const {
+_XDisplay* SdlWindow::XConnection() const {
     if (FConnection) return FConnection;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -313,12 +310,12 @@ _XDisplay* NativeWindow::XConnection() const {
     return nullptr;
 }
 
-std::vector<TRect> NativeWindow::CurrentMonitors() const {
+std::vector<TRect> SdlWindow::CurrentMonitors() const {
     Display* display = XConnection();
     return display ? MonitorsOf(display) : std::vector<TRect>{};
 }
 
-std::optional<std::size_t> NativeWindow::MonitorIndex() const {
+std::optional<std::size_t> SdlWindow::MonitorIndex() const {
     if (FCoversScreen) return FMonitor;
     Display* display = XConnection();
     if (!display) return std::nullopt;
@@ -338,7 +335,7 @@ std::optional<std::size_t> NativeWindow::MonitorIndex() const {
     return std::nullopt;
 }
 
-void NativeWindow::Present(const Bitmap& frame, std::span<const TRect> rects) {
+void SdlWindow::Present(const Bitmap& frame, std::span<const TRect> rects) {
     SDL_Surface* surface = SDL_GetWindowSurface(FWindow); // re-made after a resize
     if (!surface) return;
     const TRect limit = Intersect(frame.bounds(), TRect{0, 0, surface->w, surface->h});

@@ -1,0 +1,70 @@
+#pragma once
+// The face of a platform back end: everything the saver needs of the windowing
+// system, the desktop, text, pictures and sound that the core cannot do with
+// plain C++. One back end is installed in the process at a time; the core
+// reaches it through InstalledPlatform() and never by a back end's own name.
+//
+// Installing is the one way a back end plugs in: the caption text, the
+// picture container's decoder, the WAV and MIDI player and the desktop all
+// come from the installed platform. Until one is installed the headless
+// platform serves (block text, no container formats, no media player, no
+// desktop).
+//
+// Threads: install before any window or worker exists, on the main thread.
+// DecodeContainer and DecoderOf are called from any thread; the rest on the
+// main thread.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/desktop.h"
+#include "platform/display_server.h"
+#include "platform/event_loop.h"
+#include "platform/media_player.h"
+#include "platform/picture_formats.h"
+#include "platform/text.h"
+
+namespace orvel {
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Opens the display and makes it `loop`'s wake source; null when there is
+    // no display to open. Also readies what the windows need of the back end
+    // (caption text), so that it happens before the first window.
+    virtual std::unique_ptr<DisplayServer> OpenDisplay(EventLoop& loop) = 0;
+
+    virtual Desktop& GetDesktop() = 0;
+
+    // The caption text; null for the core's block text.
+    virtual TextRenderer* Text() { return nullptr; }
+
+    // Decodes a picture of the container's format `type` (a format table row's
+    // name, "PNG"); unknown format when the back end has no container.
+    virtual DecodeResult DecodeContainer(FileBytes file, std::string_view type);
+
+    // A decoder for a format outside the table, by upper-case extension with
+    // its dot; null for none (only test platforms add formats).
+    virtual FileDecoder DecoderOf(std::string_view extension) const { return nullptr; }
+
+    // The player for WAV and MIDI tracks, whose messages go to `loop`; null
+    // when the back end has none (those tracks then start nothing).
+    virtual std::unique_ptr<TMediaPlayer> CreateMediaPlayer(EventLoop& loop) { return nullptr; }
+};
+
+// The installed platform, or the headless one when none is.
+Platform& InstalledPlatform();
+// Installs `platform` (null: back to headless) and returns the one before.
+Platform* InstallPlatform(Platform* platform);
+
+// Chooses the back end of this executable and installs it: ORVEL_PLATFORM
+// names one ("sdl", "headless"); unset, the first of the build's back ends.
+// Idempotent. Defined beside the back ends, not in the core.
+Platform& ChoosePlatform();
+
+// ChoosePlatform, then opens its display for `loop`: the start-up of every
+// window the saver shows. Null when there is no display.
+std::unique_ptr<DisplayServer> OpenPlatform(EventLoop& loop);
+
+} // namespace orvel
