@@ -612,7 +612,9 @@ TEST_F(Slideshow, FirstPictureIsPreparedWhileTheFirstTickIsDue) {
     settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst"});
     settings.RandomImage = true;
     SetRandSeed(7);
-    Start();
+    // The first tick stays due but far off, so that a slow machine cannot
+    // reach it while the test waits for the preparation.
+    Start().PictureTimer().SetInterval(3600 * 1000);
     // Chosen and prepared on the loop's first turns, shown only by the tick,
     // with the draw the tick itself would have made.
     RunUntil([&] { return driver->NextPictureReady(); });
@@ -667,19 +669,24 @@ TEST_F(Slideshow, StepsBackThroughWhatItShowedAndForwardAgain) {
     ASSERT_EQ(driver->CurrentFile(), p[3]);
     std::filesystem::remove(p[1]);
 
+    enum Step { Back, Forward };
     const struct {
-        void (TRunOrvelscreen::*step)();
+        Step step;
         std::string shown;
     } steps[] = {
-        {&TRunOrvelscreen::ShowPrevious, p[2]}, {&TRunOrvelscreen::ShowPrevious, p[0]}, // b is gone
-        {&TRunOrvelscreen::ShowPrevious, p[0]}, // nothing before the first
-        {&TRunOrvelscreen::ShowNext, p[2]},     {&TRunOrvelscreen::ShowNext, p[3]},
-        {&TRunOrvelscreen::ShowNext, p[4]}, // a new one
-        {&TRunOrvelscreen::ShowNext, p[0]}, // round to the list's start
+        {Back, p[2]},    {Back, p[0]},    // b is gone
+        {Back, p[0]},                     // nothing before the first
+        {Forward, p[2]}, {Forward, p[3]}, //
+        {Forward, p[4]},                  // a new one
+        {Forward, p[0]},                  // round to the list's start
     };
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        (driver.get()->*steps[i].step)();
-        EXPECT_EQ(settle(), steps[i].shown) << "step " << i;
+    int i = 0;
+    for (const auto& s : steps) {
+        if (s.step == Back)
+            driver->ShowPrevious();
+        else
+            driver->ShowNext();
+        EXPECT_EQ(settle(), s.shown) << "step " << i++;
     }
     EXPECT_EQ(driver->SequenceIndex(), 0);
     EXPECT_TRUE(driver->PictureTimer().Enabled()) << "the show goes on";
