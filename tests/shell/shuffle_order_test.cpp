@@ -97,7 +97,8 @@ TEST(ShuffleOrder, DamagedOrStaleStateIsRefusedAndTheFreshRoundKept) {
     std::uint32_t seed = 3;
     Take(saved, list, 3, shown, seed);
     const std::string good = saved.State();
-    ShuffleOrder other(Numbered(6), 42);
+    const TextList grown = Numbered(6); // the order keeps a reference to its list
+    ShuffleOrder other(grown, 42);
     TextList renamed = list;
     renamed[2] = "/photos/two.jpg";
     ShuffleOrder sameCountOtherList(renamed, 42);

@@ -621,6 +621,8 @@ TEST_F(Slideshow, FirstPictureIsPreparedWhileTheFirstTickIsDue) {
     EXPECT_EQ(driver->CurrentFile(), "");
     Tick();
     const std::string early = driver->CurrentFile();
+    driver.reset(); // its transition's frames may draw too
+    Drain();
 
     SetRandSeed(7);
     Start().PictureTimer().SetEnabled(false); // no tick due: nothing chosen early
