@@ -7,8 +7,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 // The intrinsics that narrow, widen or permute start from a register the
-// headers leave undefined on purpose; the compiler takes it for a mistake.
+// headers leave undefined on purpose; GCC takes it for a mistake.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #define ORVEL_ZOOM_X86 1
 #endif
