@@ -12,14 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-wallpapers=${ORVEL_WALLPAPERS:-/usr/share/wallpapers}
-photo() { echo "$wallpapers/$1/contents/images/2560x1600.jpg"; }
-for name in EveningGlow FallenLeaf; do
-  [ -s "$(photo $name)" ] || {
-    echo "make_docs_pictures.sh: plasma-workspace-wallpapers is missing (scripts/setup.sh installs it)" >&2
-    exit 1
-  }
-done
+source scripts/wallpapers.sh
+need_photos EveningGlow FallenLeaf
 
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j 2 --target orvelsaver orvel-render
