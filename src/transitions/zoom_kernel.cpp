@@ -123,6 +123,61 @@ std::vector<HalfChunks> HalfChunksOf(const Columns& c) {
     return chunks;
 }
 
+#define ORVEL_ZOOM_SSSE3 __attribute__((target("ssse3")))
+
+// The formula on 16 bytes, the way Mix64 below does it on 64.
+ORVEL_ZOOM_SSSE3 inline __m128i Mix16(__m128i a, __m128i b, __m128i w) {
+    const __m128i low = _mm_set1_epi16(0x00ff);
+    const __m128i ae = _mm_and_si128(a, low), be = _mm_and_si128(b, low);
+    const __m128i ao = _mm_srli_epi16(a, 8), bo = _mm_srli_epi16(b, 8);
+    const __m128i re = _mm_add_epi16(ae, _mm_mulhrs_epi16(_mm_sub_epi16(be, ae), w));
+    const __m128i ro = _mm_add_epi16(ao, _mm_mulhrs_epi16(_mm_sub_epi16(bo, ao), w));
+    return _mm_or_si128(re, _mm_slli_epi16(ro, 8));
+}
+
+ORVEL_ZOOM_SSSE3 void BlendRowsSsse3(std::uint8_t* out, const std::uint8_t* a,
+                                     const std::uint8_t* b, int from, int to, int weight) {
+    const __m128i w = _mm_set1_epi16(short(128 * weight));
+    int k = from & ~15;
+    for (; k + 16 <= to; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         Mix16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)), w));
+    BlendRowsScalar(out, a, b, k, to, weight);
+}
+
+// The bytes after the last whole chunk, one at a time.
+void SampleRowTail(std::uint8_t* out, const std::uint8_t* blended, const Columns& c, int at) {
+    for (const int bytes = 3 * int(c.near.size()); at < bytes; ++at) {
+        const std::size_t pixel = std::size_t(at / 3);
+        const int channel = at % 3;
+        out[at] =
+            Mix(blended[c.near[pixel] + channel], blended[c.far[pixel] + channel], c.weight[pixel]);
+    }
+}
+
+// The AVX2 chunks a half at a time: 8 frame bytes from one 16-byte window.
+ORVEL_ZOOM_SSSE3 void SampleRowSsse3(std::uint8_t* out, const std::uint8_t* blended,
+                                     const std::vector<HalfChunks>& chunks, const Columns& c) {
+    int at = 0;
+    for (const HalfChunks& chunk : chunks) {
+        for (int h = 0; h < 2; ++h, at += kHalfBytes) {
+            const __m128i window =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + chunk.base[h]));
+            const __m128i near = _mm_shuffle_epi8(
+                window, _mm_load_si128(reinterpret_cast<const __m128i*>(chunk.near + 16 * h)));
+            const __m128i far = _mm_shuffle_epi8(
+                window, _mm_load_si128(reinterpret_cast<const __m128i*>(chunk.far + 16 * h)));
+            const __m128i w =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(chunk.weight + 8 * h));
+            const __m128i mixed =
+                _mm_add_epi16(near, _mm_mulhrs_epi16(_mm_sub_epi16(far, near), w));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(mixed, mixed));
+        }
+    }
+    SampleRowTail(out, blended, c, at);
+}
+
 #define ORVEL_ZOOM_AVX2 __attribute__((target("avx2")))
 
 // The formula on 32 bytes, the way Mix64 below does it on 64.
@@ -165,13 +220,7 @@ ORVEL_ZOOM_AVX2 void SampleRowAvx2(std::uint8_t* out, const std::uint8_t* blende
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm256_castsi256_si128(packed));
         at += 2 * kHalfBytes;
     }
-    // The bytes after the last whole chunk, one at a time.
-    for (const int bytes = 3 * int(c.near.size()); at < bytes; ++at) {
-        const std::size_t pixel = std::size_t(at / 3);
-        const int channel = at % 3;
-        out[at] =
-            Mix(blended[c.near[pixel] + channel], blended[c.far[pixel] + channel], c.weight[pixel]);
-    }
+    SampleRowTail(out, blended, c, at);
 }
 
 #define ORVEL_ZOOM_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
@@ -266,6 +315,7 @@ ZoomUnit Widest() {
         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
         return ZoomUnit::Avx512;
     if (__builtin_cpu_supports("avx2")) return ZoomUnit::Avx2;
+    if (__builtin_cpu_supports("ssse3")) return ZoomUnit::Ssse3;
 #endif
     return ZoomUnit::Scalar;
 }
@@ -326,11 +376,15 @@ void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst, Zoom
                 SampleRowAvx512(out, in, chunks, 3 * dst.width());
             });
     }
-    if (unit >= ZoomUnit::Avx2) {
+    if (unit >= ZoomUnit::Ssse3) {
         const std::vector<HalfChunks> halves = HalfChunksOf(columns);
-        if (!halves.empty())
+        if (!halves.empty() && unit >= ZoomUnit::Avx2)
             return eachRow(BlendRowsAvx2, [&](std::uint8_t* out, const std::uint8_t* in) {
                 SampleRowAvx2(out, in, halves, columns);
+            });
+        if (!halves.empty())
+            return eachRow(BlendRowsSsse3, [&](std::uint8_t* out, const std::uint8_t* in) {
+                SampleRowSsse3(out, in, halves, columns);
             });
     }
 #endif

@@ -25,7 +25,7 @@ struct ZoomWindow {
 
 // Instruction sets the fast path can be held to, narrowest first; each is
 // tested against the formula on a processor that has it.
-enum class ZoomUnit { Scalar, Avx2, Avx512 };
+enum class ZoomUnit { Scalar, Ssse3, Avx2, Avx512 };
 
 // The widest the processor has.
 ZoomUnit WidestZoomUnit();
@@ -36,9 +36,11 @@ void ZoomDirect(const Bitmap& src, const ZoomWindow& window, Bitmap& dst);
 // The same pixels, row by row: the two source rows blended once over the
 // columns the frame reads, then sampled through the column taps. The AVX-512
 // path takes 64 frame bytes at a time from one 128-byte stretch of the
-// blended row, the AVX2 path 8 from a 16-byte stretch; a window that shrinks the picture to well
-// under its size takes the scalar path. A unit wider than the processor has is narrowed to what it
-// has. An empty source or frame, or an empty window, draws nothing.
+// blended row; the AVX2 path two runs of 8 bytes, each from a 16-byte
+// stretch, and the SSSE3 path one such run. A window that shrinks the picture
+// to well under its size takes the scalar path. A unit wider than the
+// processor has is narrowed to what it has. An empty source or frame, or an
+// empty window, draws nothing.
 void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst,
                   ZoomUnit unit = WidestZoomUnit());
 
