@@ -23,7 +23,7 @@
 #include "music/music_playlist.h"
 #include "platform/control.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 #include "settings/saver_setting.h"
 #include "transitions/orvelscreen.h"
 

@@ -7,7 +7,7 @@
 #include "mpegdll/tone_mp3.h"
 #include "music/mpeg_player.h"
 #include "platform/event_loop.h"
-#include "platform/sdl/media_player_sdl.h"
+#include "sdl/media_player_sdl.h"
 
 using namespace orvel;
 

@@ -1,6 +1,6 @@
 // Whether the machine has a sound output, from a made-up runtime folder and
 // device folder.
-#include "platform/sdl/sound_device.h"
+#include "sdl/sound_device.h"
 
 #include <gtest/gtest.h>
 

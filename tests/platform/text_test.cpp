@@ -1,4 +1,4 @@
-#include "platform/sdl/ttf_text_renderer.h"
+#include "sdl/ttf_text_renderer.h"
 
 #include <gtest/gtest.h>
 

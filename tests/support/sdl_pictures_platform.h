@@ -3,7 +3,7 @@
 // decoded as the saver decodes them, captions drawn as exact boxes.
 
 #include "platform/headless_platform.h"
-#include "platform/sdl/sdl_pictures.h"
+#include "sdl/sdl_pictures.h"
 
 namespace orvel::test {
 

@@ -1,7 +1,7 @@
 // SDL events in the message numbers the show window's table is written in.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/input_translation.h"
+#include "sdl/input_translation.h"
 
 namespace orvel {
 namespace {

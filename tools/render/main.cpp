@@ -41,7 +41,7 @@
 #include "platform/control.h"
 #include "platform/random.h"
 #include "platform/raster.h"
-#include "platform/sdl/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"

@@ -12,7 +12,7 @@
 
 #include "platform/picture_formats.h"
 #include "platform/raster.h"
-#include "platform/sdl/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 
 namespace orvel::render {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/sdl/sdl_desktop.h"
+#include "sdl/sdl_desktop.h"
 
 namespace orvel {
 

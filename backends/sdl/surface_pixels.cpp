@@ -1,4 +1,4 @@
-#include "platform/sdl/surface_pixels.h"
+#include "sdl/surface_pixels.h"
 
 #include <SDL.h>
 

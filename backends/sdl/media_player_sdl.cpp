@@ -1,4 +1,4 @@
-#include "platform/sdl/media_player_sdl.h"
+#include "sdl/media_player_sdl.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

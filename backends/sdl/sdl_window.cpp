@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_window.h"
+#include "sdl/sdl_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/x_error_trap.h"
+#include "sdl/x_error_trap.h"
 
 namespace orvel {
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/sdl/ttf_text_renderer.h"
+#include "sdl/ttf_text_renderer.h"
 
 #include "platform/raster.h"
-#include "platform/sdl/surface_pixels.h"
+#include "sdl/surface_pixels.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

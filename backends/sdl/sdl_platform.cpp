@@ -1,9 +1,9 @@
-#include "platform/sdl/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 
-#include "platform/sdl/media_player_sdl.h"
-#include "platform/sdl/sdl_display.h"
-#include "platform/sdl/sdl_pictures.h"
-#include "platform/sdl/ttf_text_renderer.h"
+#include "sdl/media_player_sdl.h"
+#include "sdl/sdl_display.h"
+#include "sdl/sdl_pictures.h"
+#include "sdl/ttf_text_renderer.h"
 
 namespace orvel {
 

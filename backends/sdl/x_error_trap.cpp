@@ -1,4 +1,4 @@
-#include "platform/sdl/x_error_trap.h"
+#include "sdl/x_error_trap.h"
 
 namespace orvel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/headless_platform.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_platform.h"
+#include "sdl/sdl_platform.h"
 
 namespace orvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl/input_translation.h"
+#include "sdl/input_translation.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "platform/sdl/sdl_pictures.h"
+#include "sdl/sdl_pictures.h"
 
-#include "platform/sdl/surface_pixels.h"
+#include "sdl/surface_pixels.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_display.h"
+#include "sdl/sdl_display.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -6,8 +6,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "platform/sdl/input_translation.h"
-#include "platform/sdl/sound_device.h"
+#include "sdl/input_translation.h"
+#include "sdl/sound_device.h"
 
 namespace orvel {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/display_server.h"
-#include "platform/sdl/sdl_window.h"
+#include "sdl/sdl_window.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_desktop.h"
+#include "sdl/sdl_desktop.h"
 
 #include <SDL.h>
 #include <X11/Xatom.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "platform/number_text.h"
-#include "platform/sdl/sdl_window.h"
-#include "platform/sdl/x_error_trap.h"
+#include "sdl/sdl_window.h"
+#include "sdl/x_error_trap.h"
 
 namespace orvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sdl/sound_device.h"
+#include "sdl/sound_device.h"
 
 #include <cstdlib>
 #include <filesystem>
