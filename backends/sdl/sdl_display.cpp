@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -44,6 +45,23 @@ std::uint32_t WindowIdOf(const SDL_Event& event) {
     }
 }
 
+// A connection on which the display server reports every change of the
+// monitors (a monitor added or removed, a mode or the screen's size changed,
+// an output moved), and nothing else; null when it cannot.
+Display* OpenMonitorWatch() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    int eventBase = 0, errorBase = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    XRRSelectInput(display, DefaultRootWindow(display),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    XFlush(display);
+    return display;
+}
+
 } // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
@@ -70,18 +88,22 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
         return nullptr;
     }
     if (!previousErrorHandler) previousErrorHandler = XSetErrorHandler(ForgiveVanishedWindows);
-    auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake));
+    // Listening starts before anyone asks for the monitors, so no change
+    // between the two goes unheard.
+    auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake, OpenMonitorWatch()));
     loop.SetWakeSource(display.get());
     return display;
 }
 
-SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd) : FLoop(loop), FWakeFd(wakeFd) {
+SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd, _XDisplay* monitorWatch)
+    : FLoop(loop), FWakeFd(wakeFd), FMonitorWatch(monitorWatch) {
     SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
 }
 
 SdlDisplay::~SdlDisplay() {
     FLoop.SetWakeSource(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (FMonitorWatch) XCloseDisplay(FMonitorWatch);
     close(FWakeFd);
 }
 
@@ -134,17 +156,36 @@ bool SdlDisplay::Drain() {
     return any;
 }
 
+bool SdlDisplay::TakeMonitorChanges() {
+    if (!FMonitorWatch) return false;
+    // A change usually comes as several notices (screen, outputs, modes): it
+    // is told once.
+    bool changed = false;
+    while (XPending(FMonitorWatch) > 0) {
+        XEvent event;
+        XNextEvent(FMonitorWatch, &event);
+        changed = true;
+    }
+    if (!changed) return false;
+    for (SdlWindow* window : FWindows)
+        if (window->OnMessage) FLoop.PostMessage({WM_DISPLAYCHANGE, 0, 0}, window->OnMessage);
+    return true;
+}
+
 void SdlDisplay::Wait(int timeoutMs) {
-    if (Drain()) return;
+    const bool routed = Drain();
+    if (TakeMonitorChanges() || routed) return;
     // Events Xlib has already read sit in its queue, not on the socket.
     if (!FConnection || XPending(FConnection) == 0) {
-        pollfd waits[2] = {{FWakeFd, POLLIN, 0},
+        pollfd waits[3] = {{FWakeFd, POLLIN, 0},
+                           {FMonitorWatch ? ConnectionNumber(FMonitorWatch) : -1, POLLIN, 0},
                            {FConnection ? ConnectionNumber(FConnection) : -1, POLLIN, 0}};
-        poll(waits, FConnection ? 2 : 1, timeoutMs); // a signal (SIGTERM) ends it early too
+        poll(waits, 3, timeoutMs); // a signal (SIGTERM) ends it early too; -1 is skipped
         std::uint64_t count;
         if (waits[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
     }
     Drain();
+    TakeMonitorChanges();
 }
 
 void SdlDisplay::Wake() {

@@ -1,7 +1,8 @@
 #pragma once
 // The video back end's display server: the loop sleeps on the display
-// connection and a wake-up descriptor, and every event for one of the saver's
-// windows is translated into a message and queued for that window.
+// connection, a wake-up descriptor and a connection that hears of monitor
+// changes, and every event for one of the saver's windows is translated into
+// a message and queued for that window.
 //
 // The video library's own wait is not used: it wakes itself with a message to
 // a window, which never arrives when the window belongs to another program
@@ -38,9 +39,12 @@ class SdlDisplay final : public DisplayServer {
     void Wake() override;
 
   private:
-    SdlDisplay(EventLoop& loop, int wakeFd);
+    SdlDisplay(EventLoop& loop, int wakeFd, struct _XDisplay* monitorWatch);
     // Routes every event the video library has now; true when there was one.
     bool Drain();
+    // Reads the monitor notices that arrived; true when there was one, after
+    // WM_DISPLAYCHANGE has been posted to every attached window.
+    bool TakeMonitorChanges();
     void Route(const SDL_Event& event);
     SdlWindow* WindowFor(std::uint32_t sdlId) const;
 
@@ -51,6 +55,10 @@ class SdlDisplay final : public DisplayServer {
     EventLoop& FLoop;
     int FWakeFd;                             // an eventfd: readable after Wake
     struct _XDisplay* FConnection = nullptr; // the video library's, once a window is attached
+    // A connection of our own that hears only of monitor changes (the video
+    // library's is told to ignore them); null without a display server that
+    // reports them.
+    struct _XDisplay* FMonitorWatch;
     int FPointerX = 0, FPointerY = 0;
     std::vector<SdlWindow*> FWindows; // all made by this display
 };

@@ -2,7 +2,9 @@
 // The display as the main loop's wake source and the maker of the saver's
 // windows: the loop sleeps in its Wait, and every input or window event for
 // one of the attached windows becomes a message queued for that window, so
-// the loop's hooks see it before the window does.
+// the loop's hooks see it before the window does. A change of the desktop's
+// monitors reaches every attached window as WM_DISPLAYCHANGE, in the turn of
+// the loop that notices it.
 //
 // Threads: Wake from any thread; everything else on the main thread.
 // Lifetime: the display outlives its windows; closing it gives the loop its

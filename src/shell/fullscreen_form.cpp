@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kCaption = "Screen Show";
 constexpr std::uint32_t kMousePeriodMs = 2000;
-// One question to the display server per look at the window's size.
+// One question to the display server per look at a lent window's size.
 constexpr std::uint32_t kSizeWatchMs = 100;
 
 } // namespace
@@ -37,10 +37,12 @@ TFullscreenForm::TFullscreenForm(DisplayServer& display, const TSaverSetting& se
     MouseTimer.SetInterval(kMousePeriodMs);
     MouseTimer.OnTimer = [this] { MouseTimerTimer(); };
     MouseTimer.SetEnabled(true);
-    FSizeWatch.SetInterval(kSizeWatchMs);
-    FSizeWatch.OnTimer = [this] { WatchMonitors(); };
     FMonitorsSeen = FScreens.size();
-    FSizeWatch.SetEnabled(true);
+    if (FLent) {
+        FSizeWatch.SetInterval(kSizeWatchMs);
+        FSizeWatch.OnTimer = [this] { FScreens.front()->Window->FollowHostSize(); };
+        FSizeWatch.SetEnabled(true);
+    }
     FHookId = FLoop.AddMessageHook(
         [this](const TMessage& m, bool& handled) { ApplicationEvents1Message(m, handled); });
     FormCreate();
@@ -103,12 +105,8 @@ void TFullscreenForm::StartSlideshow(Screen& screen, std::size_t index) {
     screen.Runner->StartAtEntry(int(index));
 }
 
-void TFullscreenForm::WatchMonitors() {
-    for (const auto& screen : FScreens)
-        screen->Window->FollowHostSize();
+void TFullscreenForm::AddNewMonitors() {
     if (FLent || !FShown || FClosed) return;
-    // A monitor plugged in during the show gets a window and slideshow of its
-    // own; one unplugged leaves its window where it was, out of sight.
     const std::size_t monitors = FScreens.front()->Window->CurrentMonitors().size();
     if (monitors == FMonitorsSeen) return;
     FMonitorsSeen = monitors;
@@ -221,6 +219,11 @@ void TFullscreenForm::WindowMessage(Screen& screen, const TMessage& message) {
     case WM_PAINT:
     case WM_SIZE:
         host.HandleWindowMessage(message);
+        break;
+    case WM_DISPLAYCHANGE:
+        // Each window follows its own monitor; the main one also counts them.
+        screen.Window->FollowHostSize();
+        if (&screen == FScreens.front().get()) AddNewMonitors();
         break;
     case WM_MOUSEMOVE:
         host.MouseMove(PointX(message.LParam), PointY(message.LParam));

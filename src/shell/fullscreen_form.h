@@ -82,8 +82,9 @@ class TFullscreenForm {
     void AddScreen(std::unique_ptr<NativeWindow> window);
     // The driver of `screen`, the window of monitor `index`.
     void StartSlideshow(Screen& screen, std::size_t index);
-    // Every window follows its monitor; a monitor added gets a window.
-    void WatchMonitors();
+    // A monitor plugged in during the show gets a window and slideshow of its
+    // own; one unplugged leaves its window where it was, out of sight.
+    void AddNewMonitors();
     bool PlaysMusic() const;
     void WindowMessage(Screen& screen, const TMessage& message);
 
@@ -93,8 +94,8 @@ class TFullscreenForm {
     bool FLent;
     std::vector<std::unique_ptr<Screen>> FScreens; // the main one first
     TTimer MouseTimer;
-    // The monitors or a lent window may change size under the show; nothing
-    // tells it, so it looks now and then.
+    // The display tells of changed monitors, but a lent window's owner does
+    // not tell of its size, so the show looks now and then.
     TTimer FSizeWatch;
     std::size_t FMonitorsSeen = 0;
     int FHookId = 0;
