@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -174,7 +175,14 @@ double ThreadSeconds() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// Each load starts as a saver's start-up does, in memory new to it: the
+// allocator hands what it holds free back to the system first. Otherwise the
+// small library, loaded a hundred times over, always finds its memory warm,
+// while the large one finds its own handed back after the load before and
+// pays for every page again, a cost per byte that a start-up pays alike at
+// both sizes.
 double LoadThreadSeconds(const std::string& exe, int size) {
+    ::malloc_trim(0);
     const double start = ThreadSeconds();
     LoadSeconds(exe, size);
     return ThreadSeconds() - start;
@@ -208,7 +216,7 @@ void BM_NestedLibraryPerPictureRatio(benchmark::State& state) {
 BENCHMARK(BM_NestedLibraryPerPictureRatio)
     ->ArgName("FolderOrder")
     ->DenseRange(0, 2)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,11 +20,12 @@ char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-std::uint64_t CaseBlindHash(std::string_view text) {
+// 64-bit FNV-1a over the folded letters, its halves folded to 32 bits.
+std::uint32_t CaseBlindHash(std::string_view text) {
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (const char c : text)
         hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 0x100000001b3u;
-    return hash;
+    return std::uint32_t(hash ^ (hash >> 32));
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -36,51 +37,83 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 PictureListBuilder::PictureListBuilder(TextList& pictures) : fList(pictures) {
-    for (std::size_t i = 0; i < fList.size(); ++i)
-        Index(CaseBlindHash(fList[i]), i);
+    MakeRoom(fList.size());
+    for (std::size_t i = 0; i < fList.size(); ++i) {
+        const std::uint32_t hash = CaseBlindHash(fList[i]);
+        Slot& slot = Find(fList[i], hash);
+        // An earlier equal text stays the one found.
+        if (slot.position != 0) continue;
+        slot = {hash, std::uint32_t(i + 1)};
+        ++fIndexed;
+    }
 }
 
-PictureListBuilder::Slot& PictureListBuilder::Find(std::string_view text, std::uint64_t hash) {
-    if (fSlots.empty()) fSlots.resize(64);
+PictureListBuilder::Slot& PictureListBuilder::Find(std::string_view text, std::uint32_t hash) {
     const std::size_t mask = fSlots.size() - 1;
-    for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         Slot& slot = fSlots[at];
         if (slot.position == 0) return slot;
         if (slot.hash == hash && SameIgnoringCase(fList[slot.position - 1], text)) return slot;
     }
 }
 
-void PictureListBuilder::Index(std::uint64_t hash, std::size_t position) {
-    if (2 * (fIndexed + 1) > fSlots.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(64, 2 * fSlots.size()));
-        old.swap(fSlots);
-        const std::size_t mask = fSlots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.position == 0) continue;
-            std::size_t at = std::size_t(slot.hash) & mask;
-            while (fSlots[at].position != 0)
-                at = (at + 1) & mask;
-            fSlots[at] = slot;
-        }
+void PictureListBuilder::MakeRoom(std::size_t more) {
+    const std::size_t needed = fIndexed + more;
+    if (fList.capacity() < fList.size() + more)
+        fList.reserve(std::max(fList.size() + more, 2 * fList.capacity()));
+    if (2 * needed <= fSlots.size()) return;
+    std::size_t size = std::max<std::size_t>(64, fSlots.size());
+    while (2 * needed > size)
+        size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(fSlots);
+    const std::size_t mask = fSlots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.position == 0) continue;
+        std::size_t at = slot.hash & mask;
+        while (fSlots[at].position != 0)
+            at = (at + 1) & mask;
+        fSlots[at] = slot;
     }
-    Slot& slot = Find(fList[position], hash);
-    if (slot.position != 0) return; // an earlier equal text stays the one found
-    slot = {hash, std::uint32_t(position + 1)};
+}
+
+void PictureListBuilder::Insert(std::string&& path, std::uint32_t hash, Slot& slot) {
+    fList.push_back(std::move(path));
+    slot = {hash, std::uint32_t(fList.size())};
     ++fIndexed;
 }
 
 void PictureListBuilder::Append(std::string path) {
-    const std::uint64_t hash = CaseBlindHash(path);
+    MakeRoom(1);
+    const std::uint32_t hash = CaseBlindHash(path);
+    Slot& slot = Find(path, hash);
+    if (slot.position == 0) {
+        Insert(std::move(path), hash, slot);
+        return;
+    }
+    // Listed already: kept all the same, the index still finding the first.
     fList.push_back(std::move(path));
-    Index(hash, fList.size() - 1);
 }
 
 bool PictureListBuilder::AppendUnlessListed(std::string path) {
-    const std::uint64_t hash = CaseBlindHash(path);
-    if (Find(path, hash).position != 0) return false;
-    fList.push_back(std::move(path));
-    Index(hash, fList.size() - 1);
-    return true;
+    std::string one[] = {std::move(path)};
+    const std::size_t before = fList.size();
+    AppendUnlessListed(one);
+    return fList.size() != before;
+}
+
+void PictureListBuilder::AppendUnlessListed(std::span<std::string> paths) {
+    MakeRoom(paths.size());
+    std::vector<std::uint32_t> hashes(paths.size());
+    const std::size_t mask = fSlots.size() - 1;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        hashes[i] = CaseBlindHash(paths[i]);
+        __builtin_prefetch(&fSlots[hashes[i] & mask], 1);
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Slot& slot = Find(paths[i], hashes[i]);
+        if (slot.position == 0) Insert(std::move(paths[i]), hashes[i], slot);
+    }
 }
 
 bool ResolveEntry(std::string& entry, const TSaverPlace& place) {
@@ -140,8 +173,7 @@ class FolderWalk {
                                              std::string_view(b).substr(cut));
                       });
         if (pictures_) {
-            for (std::string& path : found)
-                pictures_->AppendUnlessListed(std::move(path));
+            pictures_->AppendUnlessListed(found);
             found.clear();
         }
         if (!scan_.subfolders || level >= kMostFolderLevels) return;
@@ -203,8 +235,7 @@ void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures,
     walk.Walk(WithTrailingSeparator(folder), 0);
     if (!byDate) return;
     SortByDateTaken(walk.found);
-    for (std::string& path : walk.found)
-        pictures.AppendUnlessListed(std::move(path));
+    pictures.AppendUnlessListed(walk.found);
 }
 
 void ReadContentSection(const IniFile& file, std::string_view section, TextList& target,

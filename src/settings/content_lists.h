@@ -10,6 +10,7 @@
 #include "settings/saver_setting.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,22 @@ class PictureListBuilder {
     void Append(std::string path);
     // Appends unless the list holds the same text, ASCII letter case ignored.
     bool AppendUnlessListed(std::string path);
+    // The same for each of `paths` in turn (moved from). A folder's pictures
+    // go together: the room is made once and the table's memory fetched for
+    // all of them before the first is tested.
+    void AppendUnlessListed(std::span<std::string> paths);
 
   private:
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;
         std::uint32_t position = 0; // list position + 1; 0 for an empty slot
     };
     // The slot holding the text, or the empty slot where it would go.
-    Slot& Find(std::string_view text, std::uint64_t hash);
-    void Index(std::uint64_t hash, std::size_t position);
+    Slot& Find(std::string_view text, std::uint32_t hash);
+    // Room for `more` texts, the table staying at most half full.
+    void MakeRoom(std::size_t more);
+    // Appends `path`, whose hash is `hash`, at the empty slot `slot`.
+    void Insert(std::string&& path, std::uint32_t hash, Slot& slot);
 
     TextList& fList;
     std::vector<Slot> fSlots; // a power of two in size, at most half full

@@ -70,6 +70,20 @@ TEST_F(ContentLists, DuplicateTestCoversTheWholeListSoFar) {
     EXPECT_FALSE(builder.AppendUnlessListed("/x/photos/b.JPG"));
     EXPECT_TRUE(builder.AppendUnlessListed("/x/photos/c.jpg"));
     EXPECT_EQ(list.size(), 2u);
+
+    // One folder's pictures at once, the index growing many times over: each
+    // is tested against the list before it and against the others in the batch.
+    TextList batch;
+    for (int i = 0; i < 5000; ++i)
+        batch.push_back("/x/p" + std::to_string(i) + (i % 2 ? ".jpg" : ".JPG"));
+    batch.push_back("/X/P7.JPG");
+    batch.push_back("/x/photos/C.jpg");
+    builder.AppendUnlessListed(batch);
+    ASSERT_EQ(list.size(), 5002u);
+    EXPECT_EQ(list[2], "/x/p0.JPG");
+    for (int i = 0; i < 5000; i += 7)
+        EXPECT_FALSE(builder.AppendUnlessListed("/X/P" + std::to_string(i) + ".jpg")) << i;
+    EXPECT_TRUE(builder.AppendUnlessListed("/x/p5000.jpg"));
 }
 
 TEST_F(ContentLists, MovedFilesAreFoundBesideTheExeThenInTheSamples) {
