@@ -103,6 +103,9 @@ void TFullscreenForm::FormShow() {
 void TFullscreenForm::StartSlideshow(Screen& screen, std::size_t index) {
     screen.Runner = std::make_unique<TRunOrvelscreen>(screen.Host.get(), false, FSettings, FLoop);
     screen.Runner->StartAtEntry(int(index));
+    screen.Runner->StartApartFrom(FFirstPictures);
+    // The fair shuffle's place between runs is the main monitor's alone.
+    if (index > 0) screen.Runner->SetShuffleStateFile("");
 }
 
 void TFullscreenForm::AddNewMonitors() {

@@ -6,16 +6,18 @@
 // the screen-saver password (where one is in force) has been given.
 //
 // With several monitors the form has one window and slideshow driver per
-// monitor, each starting at another picture of the same list; the first
-// window is the main one (the password dialog's owner). Input in any of them
-// goes through the one hook, so the show ends once for all of them, and the
-// music plays once. A screen-saver daemon instead lends one window per
-// monitor to one saver each; only the saver on the first monitor plays music.
+// monitor, each starting at another picture of the same list (in list order
+// one entry further, in random order a picture none of the others started
+// at, while the list has one); the first window is the main one (the
+// password dialog's owner). Input in any of them goes through the one hook,
+// so the show ends once for all of them, and the music plays once. A screen-saver daemon instead
+// lends one window per monitor to one saver each; only the saver on the first monitor plays music.
 //
 // Threads: main thread only (handlers are called by the loop).
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display_server.h"
@@ -92,6 +94,9 @@ class TFullscreenForm {
     const TSaverSetting& FSettings;
     EventLoop& FLoop;
     bool FLent;
+    // The pictures the monitors' slideshows started at, so that in random
+    // order they start apart; outlives the drivers.
+    std::vector<std::string> FFirstPictures;
     std::vector<std::unique_ptr<Screen>> FScreens; // the main one first
     TTimer MouseTimer;
     // The display tells of changed monitors, but a lent window's owner does

@@ -247,16 +247,33 @@ int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
     const TextList& pictures = settings_.Pictures;
     const int count = static_cast<int>(pictures.size());
     if (AllPicturesSame(pictures)) return 0;
-    if (settings_.RandomImage && settings_.ShuffleMode) return NextShuffled();
     if (settings_.RandomImage) {
-        int index;
-        do
-            index = Random(count);
-        while (pictures[index] == FCurrentFile);
+        const int index = settings_.ShuffleMode ? NextShuffled() : NextRandom();
+        if (FFirstPictures) FFirstPictures->push_back(pictures[std::size_t(index)]);
+        FFirstPictures = nullptr;
         return index;
     }
     if (++sequenceIndex > count - 1) sequenceIndex = 0;
     return sequenceIndex;
+}
+
+int TRunOrvelscreen::NextRandom() {
+    const TextList& pictures = settings_.Pictures;
+    const int count = static_cast<int>(pictures.size());
+    if (FFirstPictures && !FFirstPictures->empty()) {
+        // One draw among the pictures no other monitor started at.
+        std::vector<int> apart;
+        for (int i = 0; i < count; ++i)
+            if (std::ranges::find(*FFirstPictures, pictures[std::size_t(i)]) ==
+                FFirstPictures->end())
+                apart.push_back(i);
+        if (!apart.empty()) return apart[std::size_t(Random(int(apart.size())))];
+    }
+    int index;
+    do
+        index = Random(count);
+    while (pictures[index] == FCurrentFile);
+    return index;
 }
 
 int TRunOrvelscreen::NextShuffled() {
@@ -270,6 +287,7 @@ int TRunOrvelscreen::NextShuffled() {
             saved.status == SmallFile::Outcome::Read)
             FShuffle->Restore(saved.bytes);
     }
+    if (FFirstPictures) FShuffle->BringForward(*FFirstPictures);
     return FShuffle->Next(FCurrentFile, seed());
 }
 

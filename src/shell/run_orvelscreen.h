@@ -75,6 +75,13 @@ class TRunOrvelscreen {
     // instead of the first, so that several monitors start at different
     // pictures. Call before the first tick.
     void StartAtEntry(int index);
+    // In random order (shuffled or not) the first picture chosen is none of
+    // `firstPictures` while the list has another, and joins them. The drivers
+    // of one show's monitors share the list, which must outlive them, and
+    // choose in turn; the first to choose draws as a driver alone would.
+    void StartApartFrom(std::vector<std::string>& firstPictures) {
+        FFirstPictures = &firstPictures;
+    }
 
     void ApplySettings();
     void PictureTimerTick();
@@ -135,6 +142,9 @@ class TRunOrvelscreen {
     void ArmTimer(bool on);
     // Notes the picture just put on screen in the history.
     void Remember(int historyPos);
+    // A random choice, apart from the other monitors' first pictures when
+    // this is the first.
+    int NextRandom();
     // The fair shuffle's choice, its place taken up from the state file first.
     int NextShuffled();
     // Keeps the fair shuffle's place once a picture is on its way to the screen.
@@ -162,6 +172,7 @@ class TRunOrvelscreen {
     std::vector<std::shared_ptr<LookAhead>> FDropped;
     std::unique_ptr<ShuffleOrder> FShuffle; // made at the first shuffled choice
     std::string FShuffleStateFile;
+    std::vector<std::string>* FFirstPictures = nullptr; // until the first random choice
 };
 
 } // namespace orvel

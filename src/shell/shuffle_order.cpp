@@ -3,6 +3,7 @@
 #include "platform/random.h"
 #include "platform/state_folder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <numeric>
@@ -103,6 +104,17 @@ int ShuffleOrder::Next(std::string_view current, std::uint32_t nextSeed) {
         return last_ = index;
     }
     return last_ = order_[0];
+}
+
+bool ShuffleOrder::BringForward(const std::vector<std::string>& avoid) {
+    if (order_.size() != pictures_->size()) return false; // Next deals the list afresh
+    for (std::size_t i = std::size_t(position_); i < order_.size(); ++i) {
+        if (std::ranges::find(avoid, (*pictures_)[std::size_t(order_[i])]) != avoid.end()) continue;
+        std::rotate(order_.begin() + position_, order_.begin() + std::ptrdiff_t(i),
+                    order_.begin() + std::ptrdiff_t(i) + 1);
+        return true;
+    }
+    return false;
 }
 
 std::string ShuffleOrder::State() const {

@@ -33,6 +33,11 @@ class ShuffleOrder {
     // `nextSeed` deals each further round.
     int Next(std::string_view current, std::uint32_t nextSeed);
 
+    // Moves the first entry left in this round whose text is none of `avoid`
+    // to the round's next place, the others keeping their order (the round
+    // still shows each entry once). False when every one left is avoided.
+    bool BringForward(const std::vector<std::string>& avoid);
+
     // How many entries of this round have been taken.
     int Position() const { return position_; }
 

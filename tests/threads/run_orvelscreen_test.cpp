@@ -187,6 +187,56 @@ TEST_F(Slideshow, RandomPlayWithoutShuffleDrawsAsAlways) {
     }
 }
 
+TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
+    // As many monitors as pictures, and two monitors over a list with a twin:
+    // each starts at a picture of its own, and the first draws as if alone.
+    const struct {
+        TextList list;
+        std::size_t monitors;
+    } lists[] = {{{"a", "b", "c"}, 3}, {{"a", "a", "b"}, 2}};
+    for (const bool shuffle : {false, true})
+        for (const auto& c : lists)
+            for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+                SCOPED_TRACE(::testing::PrintToString(c.list) + (shuffle ? " shuffled" : "") +
+                             " seed " + std::to_string(seed));
+                settings.Pictures = c.list;
+                settings.RandomImage = true;
+                settings.ShuffleMode = shuffle;
+                SetRandSeed(seed);
+                Start().SetShuffleStateFile("");
+                const std::string alone = Choices(1)[0];
+                driver.reset();
+
+                SetRandSeed(seed);
+                std::vector<std::string> firsts;
+                std::vector<std::unique_ptr<HeadlessHost>> hosts;
+                std::vector<std::unique_ptr<TRunOrvelscreen>> drivers;
+                for (std::size_t m = 0; m < c.monitors; ++m) {
+                    hosts.push_back(std::make_unique<HeadlessHost>(32, 24));
+                    drivers.push_back(
+                        std::make_unique<TRunOrvelscreen>(hosts.back().get(), false, settings));
+                    drivers.back()->SetShuffleStateFile("");
+                    drivers.back()->StartApartFrom(firsts);
+                }
+                for (const auto& d : drivers)
+                    d->ChooseNextPicture();
+                ASSERT_EQ(firsts.size(), c.monitors);
+                EXPECT_EQ(firsts[0], alone);
+                EXPECT_EQ(std::set<std::string>(firsts.begin(), firsts.end()).size(), c.monitors);
+                // The last monitor's round still shows every picture once.
+                if (shuffle && c.monitors == c.list.size()) {
+                    std::set<std::string> round{drivers.back()->CurrentFile()};
+                    for (std::size_t i = 1; i < c.list.size(); ++i) {
+                        drivers.back()->ChooseNextPicture();
+                        round.insert(drivers.back()->CurrentFile());
+                    }
+                    EXPECT_EQ(round.size(), c.list.size());
+                }
+                drivers.clear();
+                Drain();
+            }
+}
+
 TEST_F(Slideshow, ShuffleShowsEveryPictureOnceAcrossRuns) {
     settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
     settings.RandomImage = settings.ShuffleMode = true;
