@@ -68,9 +68,17 @@ class TFullscreenForm {
     void SteerShow(const TMessage& key);
 
     int MouseMoveAllowance() const { return FMouseMoveAllowance; }
-    // The main window's driver and host.
-    TRunOrvelscreen* Runner() const { return Created() ? FScreens.front()->Runner.get() : nullptr; }
-    ScreenHost* Host() const { return Created() ? FScreens.front()->Host.get() : nullptr; }
+    // The window, driver and host of a monitor's part of the show (in the
+    // order of Desktop::Screens()), the main window's by default.
+    NativeWindow* Window(std::size_t monitor = 0) const {
+        return monitor < FScreens.size() ? FScreens[monitor]->Window.get() : nullptr;
+    }
+    TRunOrvelscreen* Runner(std::size_t monitor = 0) const {
+        return monitor < FScreens.size() ? FScreens[monitor]->Runner.get() : nullptr;
+    }
+    ScreenHost* Host(std::size_t monitor = 0) const {
+        return monitor < FScreens.size() ? FScreens[monitor]->Host.get() : nullptr;
+    }
     std::size_t MonitorCount() const { return FScreens.size(); }
 
   private:

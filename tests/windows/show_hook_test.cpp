@@ -1,16 +1,37 @@
 // The show window's message table, fed messages directly (on the headless
 // platform), with a stand-in password check that notes and refuses every
-// attempt to end the show.
+// attempt to end the show; and the show over several headless monitors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <set>
 
+#include "platform/graphic.h"
 #include "platform/headless_platform.h"
+#include "platform/picture_formats.h"
 #include "shell/fullscreen_form.h"
 #include "standin_files.h"
+#include "threads/loop_helpers.h"
 
 namespace orvel::test {
 namespace {
+
+// ".TST" pictures are 8 x 6 of one grey level, the file's first byte.
+DecodeResult DecodeGreyPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const int grey = in.get();
+    if (!in) return {nullptr, LoadError::Corrupt};
+    return {std::make_unique<BitmapGraphic>(Bitmap(8, 6, rgb(grey, grey, grey))), LoadError::None};
+}
+
+class GreyPicturesPlatform final : public HeadlessPlatform {
+  public:
+    using HeadlessPlatform::HeadlessPlatform;
+    FileDecoder DecoderOf(std::string_view extension) const override {
+        return extension == ".TST" ? DecodeGreyPicture : nullptr;
+    }
+};
 
 class ShowHookTest : public ::testing::Test {
   protected:
@@ -39,7 +60,7 @@ class ShowHookTest : public ::testing::Test {
         return {handled, StandinCalls(folder.Path().string()).size() > before};
     }
 
-    HeadlessPlatform platform{{320, 240}};
+    GreyPicturesPlatform platform{{320, 240}};
     ScopedPlatform installed{platform};
     TempFolder folder;
     std::unique_ptr<DisplayServer> display;
@@ -122,6 +143,66 @@ TEST_F(ShowHookTest, ShowControlsLeaveKeysThatEndTheShowAsTheyAre) {
     for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_SPACE})
         EXPECT_TRUE(Feed(form, WM_KEYDOWN, key).second) << key;
     form.FormClose();
+}
+
+TEST_F(ShowHookTest, EveryMonitorShowsItsOwnSlideshowAndOneClickEndsThemAll) {
+    platform.Desk().Monitors = {{0, 0, 320, 240}, {320, 0, 480, 120}, {480, 0, 640, 100}};
+    TextList pictures;
+    for (const int grey : {40, 90, 140, 190}) {
+        pictures.push_back(folder / (std::to_string(grey) + ".tst"));
+        WriteFile(pictures.back(), std::string(1, char(grey)));
+    }
+    WriteFile(folder / "verify-result", "1"); // the password is given
+    auto& headless = static_cast<HeadlessDisplay&>(*display);
+    for (const bool random : {false, true}) {
+        SCOPED_TRACE(random ? "random order" : "list order");
+        TSaverSetting settings; // MousePress on by default
+        settings.Pictures = pictures;
+        settings.RandomImage = random;
+        settings.EffectSpeed = 1; // quick transitions
+        TFullscreenForm form(*display, settings);
+        ASSERT_EQ(form.MonitorCount(), 3u);
+        form.Show();
+        // Each monitor's window has its size and shows its own driver's
+        // picture in the middle.
+        const auto showsOwnPicture = [&](std::size_t m) {
+            const std::string& file = form.Runner(m)->CurrentFile();
+            if (file.empty()) return false;
+            const auto& screen = static_cast<const HeadlessWindow&>(*form.Window(m)).Screen();
+            const int grey = std::stoi(std::filesystem::path(file).stem().string());
+            return screen.pixel(screen.width() / 2, screen.height() / 2) == rgb(grey, grey, grey);
+        };
+        testing::RunUntil(
+            [&] { return showsOwnPicture(0) && showsOwnPicture(1) && showsOwnPicture(2); });
+        std::set<std::string> firsts;
+        for (std::size_t m = 0; m < 3; ++m) {
+            const TRect monitor = platform.Desk().Monitors[m];
+            EXPECT_EQ(form.Window(m)->ClientSize(), (TSize{monitor.Width(), monitor.Height()}));
+            EXPECT_TRUE(form.Window(m)->Visible());
+            firsts.insert(form.Runner(m)->CurrentFile());
+            if (!random) {
+                EXPECT_EQ(form.Runner(m)->CurrentFile(), pictures[m]);
+            }
+        }
+        EXPECT_EQ(firsts.size(), 3u) << "each monitor starts at a picture of its own";
+
+        // A click on the last monitor asks for the password once and ends the
+        // show on every monitor, as the loop the show runs in ends.
+        const std::size_t asked = StandinCalls(folder.Path().string()).size();
+        headless.Send(*form.Window(2), {WM_LBUTTONDOWN, 0, MakePointLParam(10, 10)});
+        TTimer failsafe(EventLoop::Main());
+        failsafe.OnTimer = [] {
+            ADD_FAILURE() << "the show did not end";
+            EventLoop::Main().Quit();
+        };
+        failsafe.SetInterval(20000);
+        failsafe.SetEnabled(true);
+        EventLoop::Main().Run();
+        EXPECT_EQ(StandinCalls(folder.Path().string()).size(), asked + 1);
+        for (std::size_t m = 0; m < 3; ++m)
+            EXPECT_FALSE(form.Window(m)->Visible()) << m;
+        EXPECT_FALSE(platform.Desk().SaverRunning);
+    }
 }
 
 } // namespace
