@@ -1,10 +1,5 @@
 #include "music/decoder_library.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <system_error>
-
 #include "platform/paths.h"
 
 namespace orvel {
@@ -17,10 +12,8 @@ std::vector<std::string> DecoderCandidates(const std::string& pathToDll) {
     }
     std::vector<std::string> candidates;
     if (!ExePath().empty()) candidates.push_back(ExeFolder() + kDecoderFileName);
-    std::error_code ec;
-    auto real = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::string beside = (real.parent_path() / kDecoderFileName).string();
+    if (const std::string real = ResolvedExePath(); !real.empty()) {
+        std::string beside = FolderOf(real) + kDecoderFileName;
         if (candidates.empty() || candidates.front() != beside) candidates.push_back(beside);
     }
     candidates.push_back(kDecoderFileName);
@@ -32,21 +25,26 @@ bool TDecoderLibrary::Load(const std::vector<std::string>& candidates) {
         // A path with a folder must name an existing file; the bare name goes
         // to the system's search.
         if (path.find('/') != std::string::npos && !FileExists(path)) continue;
-        FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (FHandle) return true;
+        FLibrary = DynamicLibrary::LoadSearched(path);
+        if (FLibrary) return true;
     }
     return false;
 }
 
 void TDecoderLibrary::Unload() {
-    if (FHandle) dlclose(FHandle);
-    FHandle = nullptr;
+    FLibrary.reset();
+}
+
+void TDecoderLibrary::Forget() {
+    if (FLibrary) FLibrary->KeepLoaded();
+    FLibrary.reset();
 }
 
 bool TDecoderLibrary::Bind(TDecoderEntries& e) const {
+    if (!FLibrary) return false;
     void* found[19];
     for (int i = 0; i < 19; ++i) {
-        found[i] = dlsym(FHandle, mpeg::kEntryNames[i]);
+        found[i] = FLibrary->Entry(mpeg::kEntryNames[i]);
         if (!found[i]) return false;
     }
     auto take = [&](auto& entry, int index) {

@@ -1,10 +1,12 @@
 #pragma once
 // Run-time loading of the MPEG decoder library and the binding of its 19
 // entries by name. The player reaches the library only through these.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mpegdll/mpeg_contract.h"
+#include "platform/dynamic_library.h"
 
 namespace orvel {
 
@@ -52,11 +54,11 @@ class TDecoderLibrary {
     // Unloads the library.
     void Unload();
     // Lets go of the handle and leaves the library loaded.
-    void Forget() { FHandle = nullptr; }
-    bool Loaded() const { return FHandle != nullptr; }
+    void Forget();
+    bool Loaded() const { return FLibrary != nullptr; }
 
   private:
-    void* FHandle = nullptr;
+    std::unique_ptr<DynamicLibrary> FLibrary;
 };
 
 } // namespace orvel

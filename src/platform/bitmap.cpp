@@ -1,12 +1,12 @@
 #include "platform/bitmap.h"
 
+#include "platform/memory_pages.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 namespace orvel {
@@ -29,12 +29,11 @@ constexpr std::size_t kKeptBytes = std::size_t{192} << 20;
 
 // Free memory the C library may keep at the top of its heap instead of giving
 // it back: more than the region and mask buffers one frame takes and drops.
-constexpr int kHeapSlack = 16 << 20;
+constexpr std::size_t kHeapSlack = std::size_t{16} << 20;
 
 class BlockCache {
   public:
     BlockCache() {
-#ifdef M_TRIM_THRESHOLD
         // The C library raises its thresholds for handing memory back to the
         // system when it sees a large block freed. Kept blocks are never freed,
         // so without this it would give back the frame's buffers at every frame
@@ -42,9 +41,7 @@ class BlockCache {
         // drawn through a region took 1.5 times as long. Set the thresholds
         // where freeing a screen-sized block would have put them, keeping
         // picture-sized blocks out of the heap.
-        mallopt(M_MMAP_THRESHOLD, int(2 * kLargePage));
-        mallopt(M_TRIM_THRESHOLD, kHeapSlack);
-#endif
+        SetHeapThresholds(2 * kLargePage, kHeapSlack);
     }
 
     // A kept block of at least `capacity` bytes and at most twice that (a
@@ -106,9 +103,7 @@ PictureMemory allocatePictureMemory(std::size_t bytes) {
         return PictureMemory(kept, PictureMemoryRelease{capacity});
     void* p = std::aligned_alloc(kLargePage, capacity);
     if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(p, capacity, MADV_HUGEPAGE);
-#endif
+    PreferLargePages(p, capacity);
     return PictureMemory(static_cast<std::uint8_t*>(p), PictureMemoryRelease{capacity});
 }
 

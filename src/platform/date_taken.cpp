@@ -1,6 +1,7 @@
 #include "platform/date_taken.h"
 
 #include "platform/exif_orientation.h"
+#include "platform/file_system.h"
 #include "platform/picture_formats.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvel {
 
@@ -55,9 +51,9 @@ constexpr int kMostSegments = 16;
 
 class FileHead {
   public:
-    explicit FileHead(int fd) : fd_(fd) {
+    explicit FileHead(ReadableFile& file) : file_(file) {
         head_.resize(kHeadBytes);
-        head_.resize(Read(0, head_.data(), head_.size()));
+        head_.resize(file_.ReadAt(0, head_.data(), head_.size()));
     }
     // The bytes [offset, offset + size), from the head when it holds them;
     // false when the file is shorter.
@@ -67,21 +63,11 @@ class FileHead {
             std::copy_n(head_.begin() + std::ptrdiff_t(offset), size, out.begin());
             return true;
         }
-        return Read(offset, out.data(), size) == size;
+        return file_.ReadAt(offset, out.data(), size) == size;
     }
 
   private:
-    std::size_t Read(std::size_t offset, std::uint8_t* to, std::size_t size) const {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd_, to + done, size - done, off_t(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += std::size_t(n);
-        }
-        return done;
-    }
-    int fd_;
+    ReadableFile& file_;
     std::vector<std::uint8_t> head_;
 };
 
@@ -107,22 +93,22 @@ std::optional<std::vector<std::uint8_t>> jpegExifSegment(const FileHead& file) {
 }
 
 std::optional<std::vector<std::uint8_t>> jpegExifSegment(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-    // O_NONBLOCK: a pipe named like a photo must not stop the start-up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::vector<std::uint8_t>> segment;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) segment = jpegExifSegment(FileHead(fd));
-    ::close(fd);
-    return segment;
+    if (!AskablePath(path)) return std::nullopt;
+    // Never a pipe named like a photo: it must not stop the start-up.
+    const std::unique_ptr<ReadableFile> file = InstalledFileSystem().OpenRegular(path);
+    if (!file) return std::nullopt;
+    return jpegExifSegment(FileHead(*file));
 }
 
 std::optional<DateTaken> fileTime(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!AskablePath(path)) return std::nullopt;
+    const FileStatus st = InstalledFileSystem().Status(path);
+    if (st.kind != FileStatus::Kind::File) return std::nullopt;
+    constexpr long long kNsPerSecond = 1000000000LL;
+    // Whole seconds, rounded down also before 1970.
+    const std::time_t t =
+        std::time_t(st.mtimeNs / kNsPerSecond - (st.mtimeNs % kNsPerSecond < 0 ? 1 : 0));
     std::tm tm{};
-    const std::time_t t = st.st_mtim.tv_sec;
     if (!localtime_r(&t, &tm)) return std::nullopt;
     return DateTaken{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                      tm.tm_hour,        tm.tm_min,     std::min(tm.tm_sec, 60)};

@@ -1,19 +1,20 @@
 #include "platform/decoded_image.h"
 
+#include "platform/file_system.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 
 namespace orvel {
 
 LoadError DecodedImage::openFile(const std::string& path, File& file, std::size_t& size) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return LoadError::CannotOpen;
-    if (std::uint64_t(st.st_size) > kMaxPictureBytes) return LoadError::TooLarge;
+    const FileStatus st = AskablePath(path) ? InstalledFileSystem().Status(path) : FileStatus{};
+    if (st.kind != FileStatus::Kind::File) return LoadError::CannotOpen;
+    if (std::uint64_t(st.size) > kMaxPictureBytes) return LoadError::TooLarge;
     file = File(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) return LoadError::CannotOpen;
-    size = std::size_t(st.st_size);
+    size = std::size_t(st.size);
     return LoadError::None;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// A shared library loaded at run time by its full path, for the system services
-// the saver only uses when they are installed (the password libraries).
+// A shared library loaded at run time: by its full path for the system
+// services the saver only uses when they are installed (the password
+// libraries), or by the system's own search (the music's decoder). Loading is
+// the operating system's: its folder defines the members (posix/).
 
 #include <memory>
 #include <string>
@@ -12,7 +14,13 @@ class DynamicLibrary {
     // The library at `path`, or null when it is missing or cannot be loaded.
     // Only that exact file is tried: no search path is consulted.
     static std::unique_ptr<DynamicLibrary> Load(const std::string& path);
-    ~DynamicLibrary(); // releases the library
+    // As Load, except that a bare file name is looked for where the system
+    // looks for libraries (its search path, the folders it was told of).
+    static std::unique_ptr<DynamicLibrary> LoadSearched(const std::string& name);
+    ~DynamicLibrary(); // releases the library, unless it is to be kept loaded
+
+    // Leaves the library loaded after this goes: code it started may still run.
+    void KeepLoaded() { FKeep = true; }
 
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
@@ -28,6 +36,7 @@ class DynamicLibrary {
   private:
     explicit DynamicLibrary(void* handle) : FHandle(handle) {}
     void* FHandle;
+    bool FKeep = false;
 };
 
 // The folder of the system libraries: ORVEL_SYSTEM_DIR when set, else the

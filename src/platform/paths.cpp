@@ -1,11 +1,10 @@
 #include "platform/paths.h"
 
+#include "platform/file_system.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvel {
 
@@ -15,10 +14,8 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// A path the file system can be asked about: no embedded NUL, which would
-// silently name a different file.
-bool Askable(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos;
+FileStatus::Kind KindOf(const std::string& path) {
+    return AskablePath(path) ? InstalledFileSystem().Status(path).kind : FileStatus::Kind::Missing;
 }
 
 std::string& ExePathStore() {
@@ -81,29 +78,19 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st;
-    return Askable(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return KindOf(path) == FileStatus::Kind::File;
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat st;
-    return Askable(path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return KindOf(path) == FileStatus::Kind::Folder;
 }
 
 void FindFiles(std::string folder, std::string_view mask, TextList& target, bool withExtension) {
     target.clear();
-    folder = WithTrailingSeparator(std::move(folder));
-    if (!Askable(folder)) return;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!MatchesMask(name, mask)) continue;
-        // Special files (pipes, devices) are not pictures: opening one could block.
-        std::error_code statError;
-        if (!it->is_regular_file(statError)) continue;
-        target.emplace_back(withExtension ? name : std::string(WithoutExtension(name)));
-    }
+    // Special files (pipes, devices) are not listed: opening one could block.
+    for (const std::string& name : ListFolder(WithTrailingSeparator(std::move(folder))).files)
+        if (MatchesMask(name, mask))
+            target.emplace_back(withExtension ? name : std::string(WithoutExtension(name)));
 }
 
 std::string ExePathFromArgv0(std::string_view argv0) {
@@ -119,7 +106,7 @@ std::string ExePathFromArgv0(std::string_view argv0) {
             const std::string_view dir = dirs.substr(0, colon);
             const std::string candidate =
                 (std::filesystem::path(dir.empty() ? std::string_view(".") : dir) / given).string();
-            if (::access(candidate.c_str(), X_OK) == 0 && FileExists(candidate)) {
+            if (FileExists(candidate) && InstalledFileSystem().IsExecutable(candidate)) {
                 given = candidate;
                 break;
             }

@@ -66,6 +66,10 @@ const std::string& ExePath();
 // ordinary characters of a file name here ("Summer: 2024.scr").
 std::string ExeBaseName(std::string_view path);
 
+// The file the running program really is, its links resolved; empty when the
+// system does not say. Defined by the operating system's folder.
+std::string ResolvedExePath();
+
 // Folder of ExePath(), ending with "/".
 std::string ExeFolder();
 

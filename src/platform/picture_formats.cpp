@@ -8,10 +8,10 @@
 #include "platform/heif_image.h"
 #include "platform/jpeg_image.h"
 #include "platform/orientation.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 #include <cctype>
-#include <sys/stat.h>
 
 namespace orvel {
 
@@ -160,9 +160,7 @@ DecodeResult decodeFile(const std::string& path, const DecodeRequest& request) {
     const std::string extension = extensionOf(path);
     const PictureFormat* format = find(extension);
     if (!format) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return {nullptr, LoadError::CannotOpen};
+        if (!FileExists(path)) return {nullptr, LoadError::CannotOpen};
         const FileDecoder decode = InstalledPlatform().DecoderOf(extension);
         if (!decode) return {nullptr, LoadError::UnknownFormat};
         return upright(decode(path), request.upright);

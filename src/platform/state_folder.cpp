@@ -1,11 +1,9 @@
 #include "platform/state_folder.h"
 
+#include "platform/file_system.h"
 #include "platform/paths.h"
 
-#include <cerrno>
 #include <cstdlib>
-
-#include <sys/stat.h>
 
 namespace orvel {
 
@@ -18,13 +16,13 @@ std::string StateFolder() {
 }
 
 bool MakeFolders(const std::string& folder) {
-    if (folder.empty() || folder.find('\0') != std::string::npos) return false;
+    if (!AskablePath(folder)) return false;
     if (FolderExists(folder)) return true;
     // Each level in turn from the root; levels that exist are left as they are.
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
          slash = folder.find('/', slash + 1))
-        if (::mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (!InstalledFileSystem().MakeFolder(folder.substr(0, slash))) return false;
+    if (!InstalledFileSystem().MakeFolder(folder)) return false;
     return FolderExists(folder);
 }
 
