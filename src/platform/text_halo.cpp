@@ -32,14 +32,31 @@ std::vector<std::uint8_t> dilated(const std::vector<std::uint8_t>& mask, int w, 
 
 } // namespace
 
+namespace {
+
+// The halo's dimensions for text of height h: outline width, shadow offset
+// and shadow blur radius.
+struct HaloSize {
+    int outline, offset, blur;
+    explicit HaloSize(int h)
+        : outline(std::clamp(h / 12, 1, 4)), offset(std::clamp(h / 12, 1, 6)),
+          blur(std::clamp(h / 10, 1, 8)) {}
+    int margin() const { return outline + offset + 2 * blur; }
+};
+
+} // namespace
+
+int textHaloMargin(TSize size) {
+    return HaloSize(size.cy).margin();
+}
+
 void drawTextHalo(TextRenderer& text, Bitmap& dst, int x, int y, const TFont& font,
                   std::string_view caption) {
     const TSize size = text.measure(font, caption);
     if (size.cx <= 0 || size.cy <= 0) return;
-    const int outline = std::clamp(size.cy / 12, 1, 4);
-    const int offset = std::clamp(size.cy / 12, 1, 6);
-    const int blur = std::clamp(size.cy / 10, 1, 8);
-    const int margin = outline + offset + 2 * blur;
+    const HaloSize halo(size.cy);
+    const int outline = halo.outline, offset = halo.offset, blur = halo.blur;
+    const int margin = halo.margin();
     const int w = size.cx + 2 * margin, h = size.cy + 2 * margin;
     if (Intersect(Bounds(x - margin, y - margin, w, h), dst.bounds()).IsEmpty()) return;
 

@@ -6,6 +6,10 @@
 
 namespace orvel {
 
+// How far past the text's box, in every direction, the halo of text whose box
+// is `size` may reach.
+int textHaloMargin(TSize size);
+
 // Darkens dst round the text that `text` would draw at (x, y) in `font`: an
 // outline a few pixels wide and a blurred shadow, both scaled with the
 // font's height. The text itself is not drawn; draw it over this.

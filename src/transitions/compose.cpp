@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "platform/raster.h"
 #include "platform/smooth_scale.h"
+#include "platform/text.h"
 #include "platform/text_halo.h"
 
 #include <algorithm>
@@ -237,8 +238,24 @@ void TCustomOrvelscreen::CompositeCaption() {
         FPictureArea =
             Bounds(FPictureArea.Left + FFilledArea.Left, FPictureArea.Top + FFilledArea.Top,
                    FFilledArea.Width(), FFilledArea.Height());
+    const TFont& font = CaptionFont;
+    const TPoint origin = CaptionOrigin();
+    const TSize size = textRenderer().measure(font, CaptionText);
+    const int margin = CaptionOutline ? textHaloMargin(size) : 0;
+    CaptionRecord caption;
+    caption.text = CaptionText;
+    caption.font = font;
+    caption.outline = CaptionOutline;
+    caption.origin = origin;
+    caption.box =
+        Bounds(origin.X - margin, origin.Y - margin, size.cx + 2 * margin, size.cy + 2 * margin);
+    const TRect under = Intersect(caption.box, composed.bounds());
+    caption.under = Bitmap(under.Width(), under.Height());
+    draw(caption.under, -under.Left, -under.Top, composed);
     DrawCaption(composed);
     TakePicture(std::move(composed));
+    caption.pictureVersion = FPictureVersion;
+    FCaption = std::move(caption);
 }
 
 void TCustomOrvelscreen::KeepLastPicture() {
@@ -271,15 +288,17 @@ void TCustomOrvelscreen::FramePicture() {
     auto last = std::make_unique<TPicture>();
     last->setGraphic(FPicture->takeGraphic());
     FLastPicture = std::move(last);
+    const bool captioned = FCaption && FCaption->pictureVersion == FPictureVersion;
     TakePicture(std::move(framed));
+    if (!captioned) return;
+    const int ox = FPictureArea.Left, oy = FPictureArea.Top;
+    FCaption->origin = {FCaption->origin.X + ox, FCaption->origin.Y + oy};
+    FCaption->box = FCaption->box.Offset(ox, oy);
+    FCaption->pictureVersion = FPictureVersion;
 }
 
-void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
-    if (CaptionText.empty() || CaptionPosition == 0) return;
-    std::lock_guard lock(Canvas);
-    const TFont font = CaptionFont;
-    TextRenderer& text = textRenderer();
-    const TSize size = text.measure(font, CaptionText);
+TPoint TCustomOrvelscreen::CaptionOrigin() const {
+    const TSize size = textRenderer().measure(CaptionFont, CaptionText);
     const int tw = size.cx, th0 = size.cy;
     const int Wc = Width(), Hc = Height();
     int x, y;
@@ -310,8 +329,20 @@ void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
         y = std::max(y, 10);
         x = std::max(x, 0);
     }
-    if (CaptionOutline) drawTextHalo(text, Canvas, x, y, font, CaptionText);
-    text.draw(Canvas, x, y, font, CaptionText);
+    return {x, y};
+}
+
+void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
+    if (CaptionText.empty() || CaptionPosition == 0) return;
+    std::lock_guard lock(Canvas);
+    DrawCaptionText(Canvas, CaptionOrigin(), CaptionFont, CaptionText, CaptionOutline);
+}
+
+void DrawCaptionText(Bitmap& canvas, TPoint at, const TFont& font, std::string_view text,
+                     bool outline) {
+    TextRenderer& renderer = textRenderer();
+    if (outline) drawTextHalo(renderer, canvas, at.X, at.Y, font, text);
+    renderer.draw(canvas, at.X, at.Y, font, text);
 }
 
 } // namespace orvel

@@ -78,6 +78,7 @@ void TCustomOrvelscreen::SetStep(int value) {
 
 void TCustomOrvelscreen::PictureChanged() {
     FLastPictureIsCurrent = false;
+    ++FPictureVersion;
     if (Destroying()) return;
     if (FPicture->hasGraphic() && FAutoSize) ApplyAutoSize();
     if (OnChange) OnChange(this);

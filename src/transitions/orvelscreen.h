@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvel {
@@ -198,6 +199,8 @@ class TCustomOrvelscreen : public TGraphicControl {
     void EndWorkerForDestroy();
     void StartDrift();
     void DriftStep();
+    // Where DrawCaption puts the caption's top-left corner on a Canvas of the control's size.
+    TPoint CaptionOrigin() const;
     // Has the worker stop, serving its calls meanwhile, then ends it.
     void StopWorker();
     // Joins the stopped worker, then finishes the transition.
@@ -248,7 +251,34 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::uint32_t FDriftHeldAt = 0;
     double FDriftX = 0, FDriftY = 0;
     std::uint32_t FDriftSeed;
+    // Counts Picture's changes, so a record of what was composed into it can
+    // tell whether Picture is still the picture it was made for.
+    std::uint32_t FPictureVersion = 0;
+    // The caption composed into Picture: what was drawn where, the box its
+    // pixels lie in and what the picture held there before. A drift restores
+    // that to sample the picture alone, then lays the caption over each frame
+    // where it stood, so the caption stays still and sharp.
+    struct CaptionRecord {
+        std::string text;
+        TFont font;
+        bool outline = false;
+        TPoint origin;
+        TRect box;    // may reach past the picture
+        Bitmap under; // the picture's pixels in box, clipped to the picture
+        std::uint32_t pictureVersion = 0;
+    };
+    std::optional<CaptionRecord> FCaption;
+    // The drift's caption drawn over black and over white, for the box
+    // FDriftCaptionBox of the frame: over any pixel p it shows
+    // black + (white - black) * p / 255. Empty when the frame has none.
+    Bitmap FDriftCaptionOverBlack, FDriftCaptionOverWhite;
+    TRect FDriftCaptionBox;
 };
+
+// Draws a caption with its box's top-left corner at `at`: its halo first when
+// `outline`, then the text. Main thread (it renders text).
+void DrawCaptionText(Bitmap& canvas, TPoint at, const TFont& font, std::string_view text,
+                     bool outline);
 
 // The published face of the component; behaviour is all in the base.
 class TOrvelscreen : public TCustomOrvelscreen {

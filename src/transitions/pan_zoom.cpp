@@ -8,6 +8,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/random.h"
+#include "platform/raster.h"
 #include "platform/tick.h"
 #include "platform/timer.h"
 #include "transitions/orvelscreen.h"
@@ -29,9 +30,48 @@ std::uint32_t TCustomOrvelscreen::DriftPeriodMs() const {
     return std::max<std::uint32_t>(FDelay, kDriftShortestPeriodMs);
 }
 
+namespace {
+
+// Lays a layer over frame at `box`: over each channel value p, the layer shows
+// black + (white - black) * p / 255, where black and white are the layer drawn
+// over black and over white. Exact for anything drawn by blending over.
+void layOver(Bitmap& frame, const TRect& box, const Bitmap& black, const Bitmap& white) {
+    const TRect r = Intersect(box, frame.bounds());
+    if (r.IsEmpty()) return;
+    const int from = 3 * (r.Left - box.Left), count = 3 * r.Width();
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        std::uint8_t* out = frame.row(y) + 3 * r.Left;
+        const std::uint8_t* b = black.row(y - box.Top) + from;
+        const std::uint8_t* w = white.row(y - box.Top) + from;
+        for (int i = 0; i < count; ++i)
+            out[i] = std::uint8_t(b[i] + ((w[i] - b[i]) * out[i] + 127) / 255);
+    }
+}
+
+} // namespace
+
 void TCustomOrvelscreen::StartDrift() {
     if (FScreenBitmap->empty()) return;
     FDriftSource = *FScreenBitmap;
+    FDriftCaptionOverBlack.clear();
+    FDriftCaptionOverWhite.clear();
+    // A frame that ended on Picture with a caption composed into it drifts
+    // without the caption, which is laid over each frame where it stands.
+    const bool endedOnPicture = !FReverse || ReverseEndsOnPicture;
+    if (FCaption && FCaption->pictureVersion == FPictureVersion && endedOnPicture &&
+        FDriftSource.width() == FPicture->width() && FDriftSource.height() == FPicture->height()) {
+        const CaptionRecord& caption = *FCaption;
+        FDriftCaptionBox = caption.box;
+        const TRect under = Intersect(caption.box, FDriftSource.bounds());
+        draw(FDriftSource, under.Left, under.Top, caption.under);
+        const TPoint at{caption.origin.X - caption.box.Left, caption.origin.Y - caption.box.Top};
+        for (const auto& [layer, colour] :
+             {std::pair{&FDriftCaptionOverBlack, rgb(0, 0, 0)},
+              std::pair{&FDriftCaptionOverWhite, rgb(255, 255, 255)}}) {
+            *layer = Bitmap(caption.box.Width(), caption.box.Height(), colour);
+            DrawCaptionText(*layer, at, caption.font, caption.text, caption.outline);
+        }
+    }
     const double angle = Generator(FDriftSeed)(360) * std::numbers::pi / 180;
     FDriftX = std::cos(angle);
     FDriftY = std::sin(angle);
@@ -55,6 +95,8 @@ void TCustomOrvelscreen::DriftStep() {
     const double t = PanZoomMs == 0 ? 1.0 : std::min(1.0, double(elapsed) / PanZoomMs);
     ZoomBilinear(FDriftSource, DriftWindow(frame.width(), frame.height(), t, FDriftX, FDriftY),
                  frame);
+    if (!FDriftCaptionOverBlack.empty())
+        layOver(frame, FDriftCaptionBox, FDriftCaptionOverBlack, FDriftCaptionOverWhite);
     InvalidatePictureRect(frame.bounds());
     if (!FPainting) Update();
     if (t >= 1.0) StopDrift(); // holds on the last frame
@@ -75,6 +117,8 @@ void TCustomOrvelscreen::HoldDrift(bool hold) {
 void TCustomOrvelscreen::StopDrift() {
     if (FDriftTimer) FDriftTimer->SetEnabled(false);
     FDriftSource.clear();
+    FDriftCaptionOverBlack.clear();
+    FDriftCaptionOverWhite.clear();
 }
 
 } // namespace orvel

@@ -8,9 +8,12 @@
 #include "platform/control.h"
 #include "platform/event_loop.h"
 #include "platform/random.h"
+#include "platform/text.h"
+#include "platform/text_halo.h"
 #include "transitions/frame_pictures.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
+#include "transitions/prepare_picture.h"
 
 namespace orvel {
 namespace {
@@ -258,6 +261,55 @@ TEST_F(Drift, DirectionsTakeNoDrawFromTheProcessGenerator) {
     other.StopDrift();
     other.StartTransition();
     EXPECT_EQ(RandSeed(), 77u);
+}
+
+TEST_F(Drift, CaptionStandsStillWhileThePictureDriftsBeneathIt) {
+    constexpr TColor kInk = rgb(255, 0, 255); // a colour the picture never has
+    screen.CaptionText = "Hi";
+    screen.CaptionPosition = 4;
+    screen.CaptionFont.Color = kInk;
+    const TSize text = textRenderer().measure(screen.CaptionFont, screen.CaptionText);
+    const struct {
+        bool outline, preview; // the preview frames the picture, moving the caption
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "outline " << c.outline << ", preview " << c.preview);
+        screen.StopDrift();
+        screen.CaptionOutline = c.outline;
+        screen.PreviewMode = c.preview;
+        PreparedPicture prepared;
+        prepared.graphic = std::make_unique<BitmapGraphic>(picture);
+        screen.TakePreparedPicture(std::move(prepared));
+        screen.StartTransition();
+        ASSERT_TRUE(screen.Drifting());
+        const Bitmap start = screen.ScreenBitmap();
+        Advance(kDuration + 100);
+        const Bitmap& end = screen.ScreenBitmap();
+        ASSERT_FALSE(screen.Drifting());
+        ASSERT_EQ(end.width(), start.width());
+
+        // The caption's pixels are the same ones, at the same places.
+        TRect ink{end.width(), end.height(), 0, 0};
+        for (int y = 0; y < end.height(); ++y)
+            for (int x = 0; x < end.width(); ++x) {
+                const bool inked = start.pixel(x, y) == kInk;
+                ASSERT_EQ(end.pixel(x, y) == kInk, inked) << x << "," << y;
+                if (inked) ink = Union(ink, Bounds(x, y, 1, 1));
+            }
+        ASSERT_EQ(ink.Width(), text.cx);
+        ASSERT_EQ(ink.Height(), text.cy);
+        if (c.preview) continue;
+        // Round it, the picture alone drifted: no zoomed copy of the caption.
+        const int margin = c.outline ? textHaloMargin(text) : 0;
+        const TRect halo{ink.Left - margin, ink.Top - margin, ink.Right + margin,
+                         ink.Bottom + margin};
+        const Bitmap drifted = Expected(1);
+        for (int y = 0; y < end.height(); ++y)
+            for (int x = 0; x < end.width(); ++x) {
+                if (halo.Contains(x, y)) continue;
+                ASSERT_EQ(end.pixel(x, y), drifted.pixel(x, y)) << x << "," << y;
+            }
+    }
 }
 
 } // namespace
