@@ -24,9 +24,10 @@ struct DateTaken {
 // None when the block, the tags or a valid date are missing.
 std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file);
 
-// A picture file's date taken: the EXIF date from the file's first bytes
-// where its format carries EXIF beside the pixels, else its modification
-// time. None when the file cannot be read. Any thread.
+// A picture file's date taken: the EXIF date where its format carries EXIF
+// beside the pixels (a JPEG's segments, the EXIF item of a HEIF or AVIF
+// file), read from the file's head and that block only; else its
+// modification time. None when the file cannot be read. Any thread.
 std::optional<DateTaken> pictureDateTaken(const std::string& path);
 
 // The date (without its time) in the locale's own short form, as strftime's %x.

@@ -1,5 +1,6 @@
 #include "platform/date_taken.h"
 
+#include "support/fuzz_seeds.h"
 #include "support/picture_files.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,52 @@ TEST(DateTaken, AFileWithoutAnExifDateGivesItsModificationTime) {
     EXPECT_EQ(pictureDateTaken(png), (DateTaken{2018, 3, 4, 12, 0, 0}));
     EXPECT_EQ(pictureDateTaken(folder.file("missing.jpg")), std::nullopt);
     EXPECT_EQ(pictureDateTaken(folder.path()), std::nullopt); // a folder is no picture
+}
+
+TEST(DateTaken, HeifAndAvifFilesGiveTheDateOfTheirExifItem) {
+    test::TempFolder folder;
+    const DateTaken exif{2019, 7, 4, 9, 30, 0}, fileDay{2018, 3, 4, 12, 0, 0};
+    const test::Bytes heic = test::fuzzSeed("heic-exif-date"),
+                      avif = test::fuzzSeed("avif-exif-date");
+    const struct {
+        const char* name;
+        test::Bytes bytes;
+        DateTaken expected;
+    } cases[] = {
+        {"a.heic", heic, exif},
+        {"b.HEIF", heic, exif},
+        {"c.avif", avif, exif},
+        {"none.heic", test::fuzzSeed("heic-64x32-orientation6"), fileDay}, // no EXIF item
+        {"none.avif", test::fuzzSeed("avif-16x16"), fileDay},
+        {"cut.heic", test::Bytes(heic.begin(), heic.begin() + 200), fileDay},
+        {"cut.avif", test::Bytes(avif.begin(), avif.begin() + 200), fileDay},
+        {"boxes.heic", test::fuzzSeed("heic-boxes-only"), fileDay},
+        {"avif.heic", avif, exif}, // one kind of container: named either way
+        {"heic.jpg", heic, fileDay},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.write(c.name, c.bytes);
+        ASSERT_TRUE(test::setFileDay(path, 2018, 3, 4));
+        EXPECT_EQ(pictureDateTaken(path), c.expected) << c.name;
+    }
+}
+
+// Damaged boxes end the search for the EXIF item, never the program: each
+// byte of the boxes at the file's head set to 0xFF in turn, or to 0.
+TEST(DateTaken, DamagedHeifBoxesGiveTheFileTimeOrTheDate) {
+    test::TempFolder folder;
+    const test::Bytes heic = test::fuzzSeed("heic-exif-date");
+    const std::string path = folder.file("damaged.heic");
+    const DateTaken exif{2019, 7, 4, 9, 30, 0}, fileDay{2018, 3, 4, 12, 0, 0};
+    for (std::size_t at = 0; at < std::min<std::size_t>(heic.size(), 480); ++at)
+        for (const std::uint8_t value : {0x00, 0xFF}) {
+            test::Bytes damaged = heic;
+            damaged[at] = value;
+            folder.write("damaged.heic", damaged);
+            ASSERT_TRUE(test::setFileDay(path, 2018, 3, 4));
+            const std::optional<DateTaken> date = pictureDateTaken(path);
+            ASSERT_TRUE(date == exif || date == fileDay) << at;
+        }
 }
 
 TEST(DateTaken, FormatsTheDateInTheLocalesShortForm) {

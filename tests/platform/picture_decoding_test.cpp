@@ -1,6 +1,7 @@
 #include "platform/gif_image.h"
 #include "platform/jpeg_image.h"
 #include "platform/picture.h"
+#include "support/fuzz_seeds.h"
 #include "support/picture_files.h"
 #include "support/sdl_pictures_platform.h"
 
@@ -264,15 +265,6 @@ TEST(PictureFormats, DamagedHeicAndAvifAreRefusedBeforeOrByTheirDecoders) {
     }
 }
 
-// The picture fuzz target's seeds are real files behind seven switch bytes.
-Bytes fuzzSeed(const char* name) {
-    std::ifstream seed(std::string(ORVEL_SOURCE_DIR "/fuzz/corpus/picture/") + name,
-                       std::ios::binary);
-    Bytes file((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
-    file.erase(file.begin(), file.begin() + std::min<std::size_t>(7, file.size()));
-    return file;
-}
-
 // The colours at the centres of a picture's quarters, as letters: the
 // quartered seeds are red, blue / green, white as stored, so each of the
 // eight orientations gives its own string.
@@ -310,7 +302,7 @@ TEST(PictureFormats, RealHeicAndAvifFilesDecodeUpright) {
         DecodeRequest request;
         request.upright = c.upright;
         const DecodeResult result =
-            PictureFormats::decodeBytes(fuzzSeed(c.seed), c.extension, request);
+            PictureFormats::decodeBytes(test::fuzzSeed(c.seed), c.extension, request);
         ASSERT_EQ(result.error, LoadError::None);
         EXPECT_EQ(result.graphic->width(), c.width);
         EXPECT_EQ(result.graphic->height(), c.height);
