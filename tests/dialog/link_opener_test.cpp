@@ -3,6 +3,8 @@
 
 #include "settings/dialog/link_opener.h"
 
+#include "platform/programs.h"
+
 #include "support/file_tree.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ TEST(LinkTargetTest, OpenerGetsTheAddressAsItsOnlyArgument) {
         "opener", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/seen\"\n");
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
 
-    pid_t pid = SpawnLinkOpener(opener, "https://orvel.example/$(touch x);a b");
+    const pid_t pid = pid_t(StartProgram(opener, "https://orvel.example/$(touch x);a b"));
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -66,7 +68,7 @@ TEST(LinkTargetTest, OpenerGetsTheAddressAsItsOnlyArgument) {
     // One argument, word for word: no shell saw it.
     EXPECT_EQ(tree.read("seen"), "1|https://orvel.example/$(touch x);a b|");
 
-    EXPECT_EQ(SpawnLinkOpener(tree.path("missing"), "https://orvel.example"), -1);
+    EXPECT_EQ(StartProgram(tree.path("missing"), "https://orvel.example"), -1);
 }
 
 } // namespace

@@ -1,13 +1,9 @@
 #include "settings/dialog/link_opener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/programs.h"
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
-
-extern char** environ;
 
 namespace orvel {
 namespace {
@@ -37,23 +33,8 @@ std::optional<std::string> LinkTarget(std::string_view text) {
     return std::nullopt;
 }
 
-pid_t SpawnLinkOpener(const std::string& opener, const std::string& address) {
-    std::string program = opener;
-    std::string argument = address;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    return pid;
-}
-
 void OpenLink(std::string_view text) {
-    std::optional<std::string> address = LinkTarget(text);
-    if (!address) return;
-    pid_t pid = SpawnLinkOpener("xdg-open", *address);
-    if (pid <= 0) return;
-    // The dialog keeps running while the browser starts; a detached waiter
-    // keeps the finished opener from lingering as a zombie.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    if (const std::optional<std::string> address = LinkTarget(text)) OpenAddress(*address);
 }
 
 } // namespace orvel
