@@ -6,6 +6,7 @@
 // unit the processor has.
 // BM_DriftStep: the component's whole drift step on a host without a screen,
 // the frame drawn and painted into the host's surface; reported beside it.
+// BM_DriftStepCaptioned: the same with an outlined caption laid over each frame.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "platform/raster.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
+#include "transitions/prepare_picture.h"
 
 namespace orvel {
 namespace {
@@ -74,7 +76,9 @@ class DriftingScreen : public TOrvelscreen {
     void Step() { DriftStep(); }
 };
 
-void BM_DriftStep(benchmark::State& state) {
+// The drift steps of a picture, with or without an outlined caption along
+// its bottom.
+void DriftSteps(benchmark::State& state, bool captioned) {
     EventLoop& loop = EventLoop::Main();
     loop.BindToCurrentThread();
     std::uint32_t now = 0;
@@ -88,7 +92,18 @@ void BM_DriftStep(benchmark::State& state) {
     screen.PanZoom = true;
     screen.PanZoomMs = 5000; // the 100 steps below sweep most of it
     const Bitmap source = test::gradient(kWidth, kHeight);
-    screen.Picture().setBitmap(source);
+    if (captioned) {
+        // Composed as a load composes it, the caption drawn in.
+        screen.CaptionText = "Summer holidays by the lake, 17 August 2021";
+        screen.CaptionPosition = 3;
+        screen.CaptionFont.Size = 28;
+        screen.CaptionOutline = true;
+        PreparedPicture prepared;
+        prepared.graphic = std::make_unique<BitmapGraphic>(source);
+        screen.TakePreparedPicture(std::move(prepared));
+    } else {
+        screen.Picture().setBitmap(source);
+    }
     screen.StartTransition();
     Bitmap frame(kWidth, kHeight);
     std::vector<double> copies, steps;
@@ -101,7 +116,16 @@ void BM_DriftStep(benchmark::State& state) {
     loop.SetClock(nullptr);
     bench::ReportMedianRatio(state, "copy", copies, "drift_step", steps, kTarget);
 }
+void BM_DriftStep(benchmark::State& state) {
+    DriftSteps(state, false);
+}
 BENCHMARK(BM_DriftStep)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The caption stands still over the drift: laid over each frame after the zoom.
+void BM_DriftStepCaptioned(benchmark::State& state) {
+    DriftSteps(state, true);
+}
+BENCHMARK(BM_DriftStepCaptioned)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace orvel

@@ -268,10 +268,11 @@ class TCustomOrvelscreen : public TGraphicControl {
         std::uint32_t pictureVersion = 0;
     };
     std::optional<CaptionRecord> FCaption;
-    // The drift's caption drawn over black and over white, for the box
-    // FDriftCaptionBox of the frame: over any pixel p it shows
-    // black + (white - black) * p / 255. Empty when the frame has none.
-    Bitmap FDriftCaptionOverBlack, FDriftCaptionOverWhite;
+    // The drift's caption for the box FDriftCaptionBox of the frame: drawn
+    // over black (its ink), and what it lets through of white; over any pixel
+    // p it shows ink + keep * p / 255, exact for anything drawn by blending
+    // over. Empty when the frame has none.
+    Bitmap FDriftCaptionInk, FDriftCaptionKeep;
     TRect FDriftCaptionBox;
 };
 

@@ -32,19 +32,22 @@ std::uint32_t TCustomOrvelscreen::DriftPeriodMs() const {
 
 namespace {
 
-// Lays a layer over frame at `box`: over each channel value p, the layer shows
-// black + (white - black) * p / 255, where black and white are the layer drawn
-// over black and over white. Exact for anything drawn by blending over.
-void layOver(Bitmap& frame, const TRect& box, const Bitmap& black, const Bitmap& white) {
+// Lays a caption over frame at `box`: each channel value p becomes
+// ink + keep * p / 255, rounded, where ink is the caption drawn over black and
+// keep what it lets through of white. In 16-bit steps, so the loop vectorises:
+// v / 255 for v < 65536 is (v + 1 + (v >> 8)) >> 8.
+void layOver(Bitmap& frame, const TRect& box, const Bitmap& ink, const Bitmap& keep) {
     const TRect r = Intersect(box, frame.bounds());
     if (r.IsEmpty()) return;
     const int from = 3 * (r.Left - box.Left), count = 3 * r.Width();
     for (int y = r.Top; y < r.Bottom; ++y) {
         std::uint8_t* out = frame.row(y) + 3 * r.Left;
-        const std::uint8_t* b = black.row(y - box.Top) + from;
-        const std::uint8_t* w = white.row(y - box.Top) + from;
-        for (int i = 0; i < count; ++i)
-            out[i] = std::uint8_t(b[i] + ((w[i] - b[i]) * out[i] + 127) / 255);
+        const std::uint8_t* a = ink.row(y - box.Top) + from;
+        const std::uint8_t* k = keep.row(y - box.Top) + from;
+        for (int i = 0; i < count; ++i) {
+            const auto v = std::uint16_t(k[i] * out[i] + 127);
+            out[i] = std::uint8_t(a[i] + (std::uint16_t(v + 1 + (v >> 8)) >> 8));
+        }
     }
 }
 
@@ -53,8 +56,8 @@ void layOver(Bitmap& frame, const TRect& box, const Bitmap& black, const Bitmap&
 void TCustomOrvelscreen::StartDrift() {
     if (FScreenBitmap->empty()) return;
     FDriftSource = *FScreenBitmap;
-    FDriftCaptionOverBlack.clear();
-    FDriftCaptionOverWhite.clear();
+    FDriftCaptionInk.clear();
+    FDriftCaptionKeep.clear();
     // A frame that ended on Picture with a caption composed into it drifts
     // without the caption, which is laid over each frame where it stands.
     const bool endedOnPicture = !FReverse || ReverseEndsOnPicture;
@@ -65,11 +68,17 @@ void TCustomOrvelscreen::StartDrift() {
         const TRect under = Intersect(caption.box, FDriftSource.bounds());
         draw(FDriftSource, under.Left, under.Top, caption.under);
         const TPoint at{caption.origin.X - caption.box.Left, caption.origin.Y - caption.box.Top};
-        for (const auto& [layer, colour] :
-             {std::pair{&FDriftCaptionOverBlack, rgb(0, 0, 0)},
-              std::pair{&FDriftCaptionOverWhite, rgb(255, 255, 255)}}) {
+        for (const auto& [layer, colour] : {std::pair{&FDriftCaptionInk, rgb(0, 0, 0)},
+                                            std::pair{&FDriftCaptionKeep, rgb(255, 255, 255)}}) {
             *layer = Bitmap(caption.box.Width(), caption.box.Height(), colour);
             DrawCaptionText(*layer, at, caption.font, caption.text, caption.outline);
+        }
+        // Over white the caption shows ink + keep: what it lets through.
+        for (int y = 0; y < FDriftCaptionKeep.height(); ++y) {
+            std::uint8_t* keep = FDriftCaptionKeep.row(y);
+            const std::uint8_t* ink = FDriftCaptionInk.row(y);
+            for (int i = 0; i < 3 * FDriftCaptionKeep.width(); ++i)
+                keep[i] = std::uint8_t(std::max(0, keep[i] - ink[i]));
         }
     }
     const double angle = Generator(FDriftSeed)(360) * std::numbers::pi / 180;
@@ -95,8 +104,8 @@ void TCustomOrvelscreen::DriftStep() {
     const double t = PanZoomMs == 0 ? 1.0 : std::min(1.0, double(elapsed) / PanZoomMs);
     ZoomBilinear(FDriftSource, DriftWindow(frame.width(), frame.height(), t, FDriftX, FDriftY),
                  frame);
-    if (!FDriftCaptionOverBlack.empty())
-        layOver(frame, FDriftCaptionBox, FDriftCaptionOverBlack, FDriftCaptionOverWhite);
+    if (!FDriftCaptionInk.empty())
+        layOver(frame, FDriftCaptionBox, FDriftCaptionInk, FDriftCaptionKeep);
     InvalidatePictureRect(frame.bounds());
     if (!FPainting) Update();
     if (t >= 1.0) StopDrift(); // holds on the last frame
@@ -117,8 +126,8 @@ void TCustomOrvelscreen::HoldDrift(bool hold) {
 void TCustomOrvelscreen::StopDrift() {
     if (FDriftTimer) FDriftTimer->SetEnabled(false);
     FDriftSource.clear();
-    FDriftCaptionOverBlack.clear();
-    FDriftCaptionOverWhite.clear();
+    FDriftCaptionInk.clear();
+    FDriftCaptionKeep.clear();
 }
 
 } // namespace orvel
