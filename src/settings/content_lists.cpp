@@ -37,7 +37,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 PictureListBuilder::PictureListBuilder(TextList& pictures) : fList(pictures) {
-    MakeRoom(fList.size());
+    GrowIndex(fList.size());
     for (std::size_t i = 0; i < fList.size(); ++i) {
         const std::uint32_t hash = CaseBlindHash(fList[i]);
         Slot& slot = Find(fList[i], hash);
@@ -58,9 +58,12 @@ PictureListBuilder::Slot& PictureListBuilder::Find(std::string_view text, std::u
 }
 
 void PictureListBuilder::MakeRoom(std::size_t more) {
-    const std::size_t needed = fIndexed + more;
     if (fList.capacity() < fList.size() + more)
         fList.reserve(std::max(fList.size() + more, 2 * fList.capacity()));
+    GrowIndex(fIndexed + more);
+}
+
+void PictureListBuilder::GrowIndex(std::size_t needed) {
     if (2 * needed <= fSlots.size()) return;
     std::size_t size = std::max<std::size_t>(64, fSlots.size());
     while (2 * needed > size)

@@ -40,8 +40,10 @@ class PictureListBuilder {
     };
     // The slot holding the text, or the empty slot where it would go.
     Slot& Find(std::string_view text, std::uint32_t hash);
-    // Room for `more` texts, the table staying at most half full.
+    // Room for `more` texts in the list and the table.
     void MakeRoom(std::size_t more);
+    // A table for `needed` texts, staying at most half full.
+    void GrowIndex(std::size_t needed);
     // Appends `path`, whose hash is `hash`, at the empty slot `slot`.
     void Insert(std::string&& path, std::uint32_t hash, Slot& slot);
 
