@@ -1,15 +1,19 @@
 // Any bytes as a picture file: the first byte picks the format, the next six
 // the control and composition switches, the rest is the file. Decoding
 // refuses bad data, composition handles whatever size comes out, and
-// nothing crashes, hangs or runs past the picture budget.
+// nothing crashes, hangs or runs past the picture budget. HEIC and AVIF
+// files also give their date taken.
 
+#include "platform/date_taken.h"
 #include "platform/declared_size.h"
 #include "platform/gif_image.h"
 #include "platform/jpeg_image.h"
+#include "platform/memory_file_system.h"
 #include "platform/picture_formats.h"
 #include "transitions/orvelscreen.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -71,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)checkDeclaredSize(ext, {file, fileSize});
             return 0;
         }
+        // The date taken, which reads the file's boxes itself, from a file
+        // held in memory.
+        static MemoryFileSystem files;
+        static const ScopedFileSystem installed(files);
+        const std::string path = ext == ".HEIC" ? "/photo.heic" : "/photo.avif";
+        files.PutFile(path, std::string(reinterpret_cast<const char*>(file), fileSize));
+        (void)pictureDateTaken(path);
         // Formats the platform core decodes itself: the whole road, from the
         // header check through the decoder to the upright picture.
         DecodeRequest upright;
