@@ -2,10 +2,11 @@
 // of the whole frame, measured in the same run (medians of both).
 //
 // BM_PanZoomFrame/U: the bilinear zoom alone, with processor unit U (0 the
-// scalar path, 1 AVX2, 2 AVX-512). Target: ratio at most 4 with the widest
-// unit the processor has.
+// scalar path, 1 SSSE3, 2 AVX2, 3 AVX-512). Target: ratio at most 4 with the
+// widest unit the processor has.
 // BM_DriftStep: the component's whole drift step on a host without a screen,
-// the frame drawn and painted into the host's surface; reported beside it.
+// the frame drawn and then painted into the host's surface (the paint every
+// frame of the show pays); reported beside it against the same figure.
 // BM_DriftStepCaptioned: the same with an outlined caption laid over each frame.
 
 #include <benchmark/benchmark.h>
