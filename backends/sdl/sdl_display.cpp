@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <algorithm>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -47,18 +48,20 @@ std::uint32_t WindowIdOf(const SDL_Event& event) {
 
 // A connection on which the display server reports every change of the
 // monitors (a monitor added or removed, a mode or the screen's size changed,
-// an output moved), and nothing else; null when it cannot.
-Display* OpenMonitorWatch() {
+// an output moved) where it can, `randrEventBase` then the first of those
+// notices' types (else -1); null when there is no display.
+Display* OpenWatch(int* randrEventBase) {
+    *randrEventBase = -1;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     int eventBase = 0, errorBase = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
-        XCloseDisplay(display);
-        return nullptr;
+    if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+        *randrEventBase = eventBase;
+        XRRSelectInput(display, DefaultRootWindow(display),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                           RROutputChangeNotifyMask);
+        XFlush(display);
     }
-    XRRSelectInput(display, DefaultRootWindow(display),
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    XFlush(display);
     return display;
 }
 
@@ -90,20 +93,25 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
     if (!previousErrorHandler) previousErrorHandler = XSetErrorHandler(ForgiveVanishedWindows);
     // Listening starts before anyone asks for the monitors, so no change
     // between the two goes unheard.
-    auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake, OpenMonitorWatch()));
+    int randrEventBase = -1;
+    Display* watch = OpenWatch(&randrEventBase);
+    auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake, watch, randrEventBase));
     loop.SetWakeSource(display.get());
     return display;
 }
 
-SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd, _XDisplay* monitorWatch)
-    : FLoop(loop), FWakeFd(wakeFd), FMonitorWatch(monitorWatch) {
+SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd, _XDisplay* watch, int randrEventBase)
+    : FLoop(loop), FWakeFd(wakeFd), FWatch(watch), FRandrEventBase(randrEventBase) {
     SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
 }
 
 SdlDisplay::~SdlDisplay() {
     FLoop.SetWakeSource(nullptr);
+    // Closed while the video library is up: its end puts back the error
+    // handler from before our own, and a host that went away leaves an error
+    // for the watch's last requests.
+    if (FWatch) XCloseDisplay(FWatch);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (FMonitorWatch) XCloseDisplay(FMonitorWatch);
     close(FWakeFd);
 }
 
@@ -129,6 +137,14 @@ void SdlDisplay::Attach(NativeWindow* attached) {
     // Only windows this display made are ever attached to it.
     auto* window = static_cast<SdlWindow*>(attached);
     FWindows.push_back(window);
+    if (FWatch && window->Host() != None) {
+        // Structure notices may be asked for by any number of clients, so the
+        // host's owner keeps its own. A host gone already is forgiven.
+        XSelectInput(FWatch, window->Host(), StructureNotifyMask);
+        XSync(FWatch, False);
+        // A change made before the server took the request is followed too.
+        if (window->OnMessage) FLoop.PostMessage({WM_DISPLAYCHANGE, 0, 0}, window->OnMessage);
+    }
     if (FConnection) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -136,8 +152,15 @@ void SdlDisplay::Attach(NativeWindow* attached) {
         FConnection = info.info.x11.display;
 }
 
-void SdlDisplay::Detach(NativeWindow* window) {
-    std::erase(FWindows, static_cast<SdlWindow*>(window));
+void SdlDisplay::Detach(NativeWindow* detached) {
+    auto* window = static_cast<SdlWindow*>(detached);
+    std::erase(FWindows, window);
+    if (FWatch && window->Host() != None &&
+        std::none_of(FWindows.begin(), FWindows.end(),
+                     [&](SdlWindow* w) { return w->Host() == window->Host(); })) {
+        XSelectInput(FWatch, window->Host(), NoEventMask);
+        XFlush(FWatch);
+    }
 }
 
 SdlWindow* SdlDisplay::WindowFor(std::uint32_t sdlId) const {
@@ -156,36 +179,52 @@ bool SdlDisplay::Drain() {
     return any;
 }
 
-bool SdlDisplay::TakeMonitorChanges() {
-    if (!FMonitorWatch) return false;
-    // A change usually comes as several notices (screen, outputs, modes): it
-    // is told once.
-    bool changed = false;
-    while (XPending(FMonitorWatch) > 0) {
+bool SdlDisplay::TakeWatchNotices() {
+    if (!FWatch) return false;
+    // A change usually comes as several notices (screen, outputs, modes; a
+    // host dragged larger): each window is told once.
+    bool any = false, monitors = false;
+    std::vector<SdlWindow*> told;
+    while (XPending(FWatch) > 0) {
         XEvent event;
-        XNextEvent(FMonitorWatch, &event);
-        changed = true;
+        XNextEvent(FWatch, &event);
+        any = true;
+        if (FRandrEventBase >= 0 && (event.type == FRandrEventBase + RRScreenChangeNotify ||
+                                     event.type == FRandrEventBase + RRNotify)) {
+            monitors = true;
+            continue;
+        }
+        for (SdlWindow* window : FWindows) {
+            const TSize size = window->ClientSize();
+            // A move of the host leaves its size as the window has it.
+            const bool hostChanged =
+                (event.type == ConfigureNotify && event.xconfigure.window == window->Host() &&
+                 (event.xconfigure.width != size.cx || event.xconfigure.height != size.cy)) ||
+                (event.type == DestroyNotify && event.xdestroywindow.window == window->Host());
+            if (hostChanged && std::find(told.begin(), told.end(), window) == told.end())
+                told.push_back(window);
+        }
     }
-    if (!changed) return false;
-    for (SdlWindow* window : FWindows)
+    if (monitors) told = FWindows;
+    for (SdlWindow* window : told)
         if (window->OnMessage) FLoop.PostMessage({WM_DISPLAYCHANGE, 0, 0}, window->OnMessage);
-    return true;
+    return any;
 }
 
 void SdlDisplay::Wait(int timeoutMs) {
     const bool routed = Drain();
-    if (TakeMonitorChanges() || routed) return;
+    if (TakeWatchNotices() || routed) return;
     // Events Xlib has already read sit in its queue, not on the socket.
     if (!FConnection || XPending(FConnection) == 0) {
         pollfd waits[3] = {{FWakeFd, POLLIN, 0},
-                           {FMonitorWatch ? ConnectionNumber(FMonitorWatch) : -1, POLLIN, 0},
+                           {FWatch ? ConnectionNumber(FWatch) : -1, POLLIN, 0},
                            {FConnection ? ConnectionNumber(FConnection) : -1, POLLIN, 0}};
         poll(waits, 3, timeoutMs); // a signal (SIGTERM) ends it early too; -1 is skipped
         std::uint64_t count;
         if (waits[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
     }
     Drain();
-    TakeMonitorChanges();
+    TakeWatchNotices();
 }
 
 void SdlDisplay::Wake() {

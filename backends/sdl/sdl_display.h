@@ -1,8 +1,8 @@
 #pragma once
 // The video back end's display server: the loop sleeps on the display
 // connection, a wake-up descriptor and a connection that hears of monitor
-// changes, and every event for one of the saver's windows is translated into
-// a message and queued for that window.
+// changes and of the hosts' sizes, and every event for one of the saver's
+// windows is translated into a message and queued for that window.
 //
 // The video library's own wait is not used: it wakes itself with a message to
 // a window, which never arrives when the window belongs to another program
@@ -34,17 +34,19 @@ class SdlDisplay final : public DisplayServer {
     std::unique_ptr<NativeWindow> Adopt(HWND window) override;
     void Attach(NativeWindow* window) override;
     void Detach(NativeWindow* window) override;
+    bool HostChangesTold() const override { return FWatch != nullptr; }
 
     void Wait(int timeoutMs) override;
     void Wake() override;
 
   private:
-    SdlDisplay(EventLoop& loop, int wakeFd, struct _XDisplay* monitorWatch);
+    SdlDisplay(EventLoop& loop, int wakeFd, struct _XDisplay* watch, int randrEventBase);
     // Routes every event the video library has now; true when there was one.
     bool Drain();
-    // Reads the monitor notices that arrived; true when there was one, after
-    // WM_DISPLAYCHANGE has been posted to every attached window.
-    bool TakeMonitorChanges();
+    // Reads the notices that arrived on the watch: a monitor's change posts
+    // WM_DISPLAYCHANGE to every attached window, a host's new size or end to
+    // the windows of that host. True when there was a notice.
+    bool TakeWatchNotices();
     void Route(const SDL_Event& event);
     SdlWindow* WindowFor(std::uint32_t sdlId) const;
 
@@ -56,9 +58,10 @@ class SdlDisplay final : public DisplayServer {
     int FWakeFd;                             // an eventfd: readable after Wake
     struct _XDisplay* FConnection = nullptr; // the video library's, once a window is attached
     // A connection of our own that hears only of monitor changes (the video
-    // library's is told to ignore them); null without a display server that
-    // reports them.
-    struct _XDisplay* FMonitorWatch;
+    // library's is told to ignore them) and of the attached windows' hosts
+    // being resized or destroyed; null when it cannot be opened.
+    struct _XDisplay* FWatch;
+    int FRandrEventBase; // of the monitor notices, or -1 when none come
     int FPointerX = 0, FPointerY = 0;
     std::vector<SdlWindow*> FWindows; // all made by this display
 };

@@ -48,11 +48,15 @@ class SdlWindow final : public NativeWindow {
     std::optional<std::size_t> MonitorIndex() const override;
     HWND Handle() const override;
 
+    using XWindowId = unsigned long; // an X11 Window
+
     std::uint32_t SdlId() const { return SDL_GetWindowID(FWindow); }
     SDL_Window* Sdl() const { return FWindow; }
+    // The window whose size this one follows (the parent of a child, an
+    // adopted window itself), or 0.
+    XWindowId Host() const { return FHost; }
 
   private:
-    using XWindowId = unsigned long; // an X11 Window
     SdlWindow(SDL_Window* window, _XDisplay* ownConnection, XWindowId host, bool ownsInput);
 
     SDL_Window* FWindow;

@@ -4,7 +4,9 @@
 // one of the attached windows becomes a message queued for that window, so
 // the loop's hooks see it before the window does. A change of the desktop's
 // monitors reaches every attached window as WM_DISPLAYCHANGE, in the turn of
-// the loop that notices it.
+// the loop that notices it; so does a change of the size of a window's host
+// (the parent of a child, an adopted window) and its end, where the display
+// tells of them (HostChangesTold).
 //
 // Threads: Wake from any thread; everything else on the main thread.
 // Lifetime: the display outlives its windows; closing it gives the loop its
@@ -39,6 +41,10 @@ class DisplayServer : public WakeSource {
     // (SIGTERM, SIGINT) closes it.
     virtual void Attach(NativeWindow* window) = 0;
     virtual void Detach(NativeWindow* window) = 0;
+
+    // True when an attached window hears of its host's new size or end by
+    // WM_DISPLAYCHANGE; otherwise its owner has to look now and then.
+    virtual bool HostChangesTold() const { return false; }
 };
 
 } // namespace orvel

@@ -41,9 +41,8 @@ class NativeWindow {
     // Takes the size the window should have now: a child its parent's, an
     // adopted window its own as its owner left it, a full-screen window its
     // monitor's when that monitor changes. A monitor's change is told by
-    // WM_DISPLAYCHANGE; nothing tells of a host's, so the owner of such a
-    // window asks now and then. A change arrives as WM_SIZE; true when there
-    // was one.
+    // WM_DISPLAYCHANGE, and so is a host's where DisplayServer::HostChangesTold.
+    // A change arrives as WM_SIZE; true when there was one.
     virtual bool FollowHostSize() = 0;
 
     // Desktop::Screens() as the display has them now, asked over this

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kCaption = "Screen Show";
 constexpr std::uint32_t kMousePeriodMs = 2000;
-// One question to the display server per look at a lent window's size.
+// One question to the display server per look at a lent window's size, where
+// the display does not tell of it.
 constexpr std::uint32_t kSizeWatchMs = 100;
 
 } // namespace
@@ -38,7 +39,7 @@ TFullscreenForm::TFullscreenForm(DisplayServer& display, const TSaverSetting& se
     MouseTimer.OnTimer = [this] { MouseTimerTimer(); };
     MouseTimer.SetEnabled(true);
     FMonitorsSeen = FScreens.size();
-    if (FLent) {
+    if (FLent && !display.HostChangesTold()) {
         FSizeWatch.SetInterval(kSizeWatchMs);
         FSizeWatch.OnTimer = [this] { FScreens.front()->Window->FollowHostSize(); };
         FSizeWatch.SetEnabled(true);
@@ -224,7 +225,8 @@ void TFullscreenForm::WindowMessage(Screen& screen, const TMessage& message) {
         host.HandleWindowMessage(message);
         break;
     case WM_DISPLAYCHANGE:
-        // Each window follows its own monitor; the main one also counts them.
+        // Each window follows its own monitor, or a lent one its owner's size;
+        // the main one also counts the monitors.
         screen.Window->FollowHostSize();
         if (&screen == FScreens.front().get()) AddNewMonitors();
         break;

@@ -107,8 +107,8 @@ class TFullscreenForm {
     std::vector<std::string> FFirstPictures;
     std::vector<std::unique_ptr<Screen>> FScreens; // the main one first
     TTimer MouseTimer;
-    // The display tells of changed monitors, but a lent window's owner does
-    // not tell of its size, so the show looks now and then.
+    // A display that does not tell of a lent window's new size (the window's
+    // owner tells nothing) leaves the show to look now and then.
     TTimer FSizeWatch;
     std::size_t FMonitorsSeen = 0;
     int FHookId = 0;

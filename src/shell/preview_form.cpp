@@ -5,8 +5,9 @@
 namespace orvel {
 namespace {
 
-// Often enough that the preview is gone with its dialog and follows its size
-// at once, rarely enough to cost nothing (one question to the display server).
+// Where the display tells nothing of the host: often enough that the preview is
+// gone with its dialog and follows its size at once, rarely enough to cost
+// nothing (one question to the display server).
 constexpr std::uint32_t kHostWatchMs = 100;
 
 // CreateParams: a child of the given window, else the plain framed window.
@@ -26,8 +27,8 @@ TPreviewForm::TPreviewForm(DisplayServer& display, const TSaverSetting& settings
     FWindow->OnMessage = [this](const TMessage& m) { WindowMessage(m); };
     FDisplayServer.Attach(FWindow.get());
     FHostWatch.SetInterval(kHostWatchMs);
-    FHostWatch.OnTimer = [this] { HostWatchTimer(); };
-    FHostWatch.SetEnabled(parentWindow != 0);
+    FHostWatch.OnTimer = [this] { FollowHost(); };
+    FHostWatch.SetEnabled(parentWindow != 0 && !display.HostChangesTold());
 }
 
 TPreviewForm::~TPreviewForm() {
@@ -56,7 +57,7 @@ void TPreviewForm::Close() {
     FLoop.Quit();
 }
 
-void TPreviewForm::HostWatchTimer() {
+void TPreviewForm::FollowHost() {
     if (!FWindow->HostAlive())
         Close();
     else
@@ -72,6 +73,9 @@ void TPreviewForm::WindowMessage(const TMessage& message) {
     case WM_PAINT:
     case WM_SIZE:
         FHost->HandleWindowMessage(message);
+        break;
+    case WM_DISPLAYCHANGE: // the host was resized or destroyed
+        FollowHost();
         break;
     default:
         break;

@@ -43,15 +43,16 @@ class TPreviewForm {
 
   private:
     void WindowMessage(const TMessage& message);
-    void HostWatchTimer();
+    // Ends the preview with its host, else takes the host's size.
+    void FollowHost();
 
     DisplayServer& FDisplayServer;
     const TSaverSetting& FSettings;
     EventLoop& FLoop;
     std::unique_ptr<NativeWindow> FWindow;
     std::unique_ptr<ScreenHost> FHost;
-    // Nothing tells a child window that its parent is being destroyed before it
-    // is gone, or that it was resized, so the preview looks at its host now and then.
+    // Where the display does not tell of the host's new size or end
+    // (WM_DISPLAYCHANGE), the preview looks at its host now and then.
     TTimer FHostWatch;
     bool FClosed = false;
     std::unique_ptr<TRunOrvelscreen> FRunner;
