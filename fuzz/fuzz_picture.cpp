@@ -1,8 +1,8 @@
 // Any bytes as a picture file: the first byte picks the format, the next six
 // the control and composition switches, the rest is the file. Decoding
 // refuses bad data, composition handles whatever size comes out, and
-// nothing crashes, hangs or runs past the picture budget. HEIC and AVIF
-// files also give their date taken.
+// nothing crashes, hangs or runs past the picture budget. Formats that carry
+// EXIF beside their pixels also give their date taken.
 
 #include "platform/date_taken.h"
 #include "platform/declared_size.h"
@@ -12,14 +12,17 @@
 #include "platform/picture_formats.h"
 #include "transitions/orvelscreen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG",  ".ICO",  ".CUR", ".TGA",
-                                               ".PCX", ".WEBP", ".HEIC", ".AVIF"};
+// New rows go last, so that the seeds keep their formats.
+constexpr std::string_view kHeaderFormats[] = {".BMP", ".PNG",  ".ICO",  ".CUR",  ".TGA",
+                                               ".PCX", ".WEBP", ".HEIC", ".AVIF", ".TIF"};
+constexpr std::string_view kDatedFormats[] = {".PNG", ".WEBP", ".HEIC", ".AVIF", ".TIF"};
 
 // Keeps a single run fast: a picture this large is decoded but not composed.
 constexpr long long kComposeLimit = 4096LL * 4096;
@@ -71,17 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     default: {
         const std::string_view ext = kHeaderFormats[(selector / 3) % std::size(kHeaderFormats)];
+        if (std::ranges::find(kDatedFormats, ext) != std::end(kDatedFormats)) {
+            // The date taken, which walks the file's own structure, from a
+            // file held in memory.
+            static MemoryFileSystem files;
+            static const ScopedFileSystem installed(files);
+            const std::string path = "/photo" + std::string(ext);
+            files.PutFile(path, std::string(reinterpret_cast<const char*>(file), fileSize));
+            (void)pictureDateTaken(path);
+        }
         if (ext != ".HEIC" && ext != ".AVIF") {
             (void)checkDeclaredSize(ext, {file, fileSize});
             return 0;
         }
-        // The date taken, which reads the file's boxes itself, from a file
-        // held in memory.
-        static MemoryFileSystem files;
-        static const ScopedFileSystem installed(files);
-        const std::string path = ext == ".HEIC" ? "/photo.heic" : "/photo.avif";
-        files.PutFile(path, std::string(reinterpret_cast<const char*>(file), fileSize));
-        (void)pictureDateTaken(path);
         // Formats the platform core decodes itself: the whole road, from the
         // header check through the decoder to the upright picture.
         DecodeRequest upright;

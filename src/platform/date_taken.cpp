@@ -18,12 +18,9 @@ namespace {
 
 // "YYYY:MM:DD HH:MM:SS"; cameras differ in the separators, and some leave
 // the time blank. A date of zeros is a camera's "unset".
-std::optional<DateTaken> parseExifDate(const ExifEntry* entry) {
-    if (!entry || entry->format != EXIF_FORMAT_ASCII || !entry->data || entry->size < 10)
-        return std::nullopt;
-    const std::string text(reinterpret_cast<const char*>(entry->data),
-                           std::min<std::size_t>(entry->size, 19));
-    auto number = [&text](std::size_t at, std::size_t digits, int& out) {
+std::optional<DateTaken> parseExifDate(std::string_view text) {
+    text = text.substr(0, 19);
+    auto number = [text](std::size_t at, std::size_t digits, int& out) {
         if (at + digits > text.size()) return false;
         int v = 0;
         for (std::size_t i = at; i < at + digits; ++i) {
@@ -43,6 +40,23 @@ std::optional<DateTaken> parseExifDate(const ExifEntry* entry) {
     d.hour = d.minute = d.second = 0;
     return d;
 }
+
+std::optional<DateTaken> parseExifDate(const ExifEntry* entry) {
+    if (!entry || entry->format != EXIF_FORMAT_ASCII || !entry->data || entry->size < 10)
+        return std::nullopt;
+    return parseExifDate(std::string_view(reinterpret_cast<const char*>(entry->data), entry->size));
+}
+
+// The tags that date a picture, in the order they are asked: when it was
+// taken, when it was digitised, when the primary picture was last changed.
+constexpr struct DateSource {
+    ExifIfd ifd;
+    ExifTag tag;
+} kDateSources[] = {
+    {EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL},
+    {EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_DIGITIZED},
+    {EXIF_IFD_0, EXIF_TAG_DATE_TIME},
+};
 
 // Ordering a library by date reads this for every photo: only the file's
 // first bytes are read, then the EXIF segment itself, never the picture.
@@ -296,21 +310,158 @@ std::optional<std::vector<std::uint8_t>> exifOfItem(std::span<const std::uint8_t
     return exifFromTiff(item.subspan(4 + std::size_t(offset)));
 }
 
-// The EXIF block of the file at `path`, from where its format keeps one.
-std::optional<std::vector<std::uint8_t>> exifBlock(const std::string& path,
-                                                   const PictureFormat& format) {
+// PNG keeps its EXIF block in an "eXIf" chunk before the picture data, WebP
+// in an "EXIF" chunk after it. Both hold the TIFF data itself, though some
+// writers put EXIF's own "Exif\0\0" before it.
+std::vector<std::uint8_t> exifOfChunk(std::vector<std::uint8_t> chunk) {
+    if (chunk.size() >= 6 && std::memcmp(chunk.data(), "Exif\0", 6) == 0) return chunk;
+    return exifFromTiff(chunk);
+}
+
+constexpr int kMostChunks = 256;
+
+std::uint32_t littleEndian32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+std::optional<std::vector<std::uint8_t>> pngExifChunk(const FileHead& file) {
+    std::vector<std::uint8_t> bytes;
+    if (!file.Get(0, 8, bytes) || std::memcmp(bytes.data(), "\x89PNG\r\n\x1A\n", 8) != 0)
+        return std::nullopt;
+    std::size_t at = 8;
+    for (int chunk = 0; chunk < kMostChunks; ++chunk) {
+        if (!file.Get(at, 8, bytes)) return std::nullopt;
+        BoxReader r(bytes);
+        const std::uint64_t length = r.number(4);
+        const std::uint32_t type = std::uint32_t(r.number(4));
+        if (type == fourCc("IDAT") || type == fourCc("IEND")) return std::nullopt;
+        if (type == fourCc("eXIf")) {
+            if (length > kMostExifItemBytes || !file.Get(at + 8, std::size_t(length), bytes))
+                return std::nullopt;
+            return exifOfChunk(std::move(bytes));
+        }
+        at += 12 + std::size_t(length);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> webpExifChunk(const FileHead& file) {
+    // Only the extended format carries metadata, and its header's flags say
+    // whether an EXIF chunk follows: a plain WebP is not searched.
+    std::vector<std::uint8_t> bytes;
+    if (!file.Get(0, 21, bytes) || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WEBPVP8X", 8) != 0 || !(bytes[20] & 0x08))
+        return std::nullopt;
+    std::size_t at = 12;
+    for (int chunk = 0; chunk < kMostChunks; ++chunk) {
+        if (!file.Get(at, 8, bytes)) return std::nullopt;
+        const std::uint32_t size = littleEndian32(bytes.data() + 4);
+        if (std::memcmp(bytes.data(), "EXIF", 4) == 0) {
+            if (size > kMostExifItemBytes || !file.Get(at + 8, size, bytes)) return std::nullopt;
+            return exifOfChunk(std::move(bytes));
+        }
+        at += 8 + std::size_t(size) + (size & 1); // chunks are padded to even sizes
+    }
+    return std::nullopt;
+}
+
+// A TIFF file is itself the data an EXIF block holds, but its directories
+// may lie anywhere, often after megabytes of pixels: only the first
+// directory, the EXIF directory it points to and the dates they name are read.
+constexpr std::uint32_t kMostTiffEntries = 1024;
+
+class TiffDates {
+  public:
+    explicit TiffDates(ReadableFile& file) : file_(file) {}
+
+    std::optional<DateTaken> Read() {
+        std::uint8_t header[8];
+        if (file_.ReadAt(0, header, 8) != 8) return std::nullopt;
+        if (header[0] != header[1] || (header[0] != 'I' && header[0] != 'M')) return std::nullopt;
+        motorola_ = header[0] == 'M';
+        if (number(header + 2, 2) != 42) return std::nullopt; // BigTIFF is not read
+        const Directory first = directory(number(header + 4, 4));
+        Directory exif;
+        if (const Entry* pointer = find(first, EXIF_TAG_EXIF_IFD_POINTER))
+            if ((pointer->type == kLong || pointer->type == kIfd) && pointer->count == 1)
+                exif = directory(number(pointer->value, 4));
+        for (const DateSource& source : kDateSources)
+            if (const Entry* e = find(source.ifd == EXIF_IFD_0 ? first : exif, source.tag))
+                if (auto date = dateOf(*e)) return date;
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr std::uint16_t kAscii = 2, kLong = 4, kIfd = 13;
+    struct Entry {
+        std::uint32_t tag, type, count;
+        std::uint8_t value[4]; // the value itself when it fits, else its offset
+    };
+    using Directory = std::vector<Entry>;
+
+    std::uint32_t number(const std::uint8_t* p, int size) const {
+        std::uint32_t v = 0;
+        for (int i = 0; i < size; ++i)
+            v = v << 8 | p[motorola_ ? i : size - 1 - i];
+        return v;
+    }
+
+    Directory directory(std::uint32_t at) {
+        std::uint8_t count[2];
+        if (at == 0 || file_.ReadAt(at, count, 2) != 2) return {};
+        const std::uint32_t entries = number(count, 2);
+        if (entries > kMostTiffEntries) return {};
+        std::vector<std::uint8_t> bytes(entries * 12);
+        if (file_.ReadAt(std::uint64_t(at) + 2, bytes.data(), bytes.size()) != bytes.size())
+            return {};
+        Directory d(entries);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const std::uint8_t* p = bytes.data() + i * 12;
+            d[i] = {number(p, 2), number(p + 2, 2), number(p + 4, 4), {p[8], p[9], p[10], p[11]}};
+        }
+        return d;
+    }
+
+    static const Entry* find(const Directory& d, std::uint32_t tag) {
+        const auto e =
+            std::find_if(d.begin(), d.end(), [tag](const Entry& e) { return e.tag == tag; });
+        return e == d.end() ? nullptr : &*e;
+    }
+
+    std::optional<DateTaken> dateOf(const Entry& e) {
+        if (e.type != kAscii || e.count < 10) return std::nullopt;
+        char text[19];
+        const std::size_t size = std::min<std::size_t>(e.count, sizeof text);
+        if (file_.ReadAt(number(e.value, 4), reinterpret_cast<std::uint8_t*>(text), size) != size)
+            return std::nullopt;
+        return parseExifDate(std::string_view(text, size));
+    }
+
+    ReadableFile& file_;
+    bool motorola_ = false;
+};
+
+// The EXIF date of the file at `path`, from where its format keeps one.
+std::optional<DateTaken> exifDate(const std::string& path, const PictureFormat& format) {
     if (!AskablePath(path)) return std::nullopt;
     // Never a pipe named like a photo: it must not stop the start-up.
     const std::unique_ptr<ReadableFile> file = InstalledFileSystem().OpenRegular(path);
     if (!file) return std::nullopt;
-    if (format.orientation == OrientationSource::Exif) return jpegExifSegment(FileHead(*file));
-    if (format.name != std::string_view("HEIF") && format.name != std::string_view("AVIF"))
-        return std::nullopt;
-    const FileStatus st = InstalledFileSystem().Status(path);
-    if (st.kind != FileStatus::Kind::File || st.size <= 0) return std::nullopt;
-    const auto item = heifExifItem(*file, std::uint64_t(st.size));
-    if (!item) return std::nullopt;
-    return exifOfItem(*item);
+    const std::string_view kind = format.name;
+    std::optional<std::vector<std::uint8_t>> block;
+    if (kind == "TIF") return TiffDates(*file).Read();
+    if (kind == "JPEG") block = jpegExifSegment(FileHead(*file));
+    if (kind == "PNG") block = pngExifChunk(FileHead(*file));
+    if (kind == "WEBP") block = webpExifChunk(FileHead(*file));
+    if (kind == "HEIF" || kind == "AVIF") {
+        const FileStatus st = InstalledFileSystem().Status(path);
+        if (st.kind != FileStatus::Kind::File || st.size <= 0) return std::nullopt;
+        if (const auto item = heifExifItem(*file, std::uint64_t(st.size)))
+            block = exifOfItem(*item);
+    }
+    if (!block) return std::nullopt;
+    return exifDateTaken(*block);
 }
 
 std::optional<DateTaken> fileTime(const std::string& path) {
@@ -333,15 +484,7 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file) {
     if (file.empty()) return std::nullopt;
     const ExifBlock data = readExifBlock(file);
     if (!data) return std::nullopt;
-    const struct {
-        ExifIfd ifd;
-        ExifTag tag;
-    } sources[] = {
-        {EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL},
-        {EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_DIGITIZED},
-        {EXIF_IFD_0, EXIF_TAG_DATE_TIME},
-    };
-    for (const auto& source : sources)
+    for (const DateSource& source : kDateSources)
         if (auto date = parseExifDate(exif_content_get_entry(data->ifd[source.ifd], source.tag)))
             return date;
     return std::nullopt;
@@ -349,8 +492,7 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file) {
 
 std::optional<DateTaken> pictureDateTaken(const std::string& path) {
     if (const PictureFormat* format = PictureFormats::find(PictureFormats::extensionOf(path)))
-        if (const auto block = exifBlock(path, *format))
-            if (auto date = exifDateTaken(*block)) return date;
+        if (auto date = exifDate(path, *format)) return date;
     return fileTime(path);
 }
 

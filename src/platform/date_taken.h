@@ -25,9 +25,10 @@ struct DateTaken {
 std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file);
 
 // A picture file's date taken: the EXIF date where its format carries EXIF
-// beside the pixels (a JPEG's segments, the EXIF item of a HEIF or AVIF
-// file), read from the file's head and that block only; else its
-// modification time. None when the file cannot be read. Any thread.
+// beside the pixels (a JPEG's segments, a PNG's or WebP's EXIF chunk, the
+// EXIF item of a HEIF or AVIF file, a TIFF's own directories), read from the
+// structure that leads to it and that block only; else its modification
+// time. None when the file cannot be read. Any thread.
 std::optional<DateTaken> pictureDateTaken(const std::string& path);
 
 // The date (without its time) in the locale's own short form, as strftime's %x.
