@@ -411,7 +411,7 @@ class TiffDates {
         std::uint8_t count[2];
         if (at == 0 || file_.ReadAt(at, count, 2) != 2) return {};
         const std::uint32_t entries = number(count, 2);
-        if (entries > kMostTiffEntries) return {};
+        if (entries == 0 || entries > kMostTiffEntries) return {};
         std::vector<std::uint8_t> bytes(entries * 12);
         if (file_.ReadAt(std::uint64_t(at) + 2, bytes.data(), bytes.size()) != bytes.size())
             return {};

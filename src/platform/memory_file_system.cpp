@@ -1,7 +1,6 @@
 #include "platform/memory_file_system.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace orvel {
@@ -36,7 +35,7 @@ class MemoryReadableFile final : public ReadableFile {
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t size) override {
         if (offset >= bytes_.size()) return 0;
         const std::size_t n = std::min<std::size_t>(size, bytes_.size() - std::size_t(offset));
-        std::memcpy(to, bytes_.data() + offset, n);
+        std::copy_n(bytes_.data() + offset, n, to); // as pread, fine with nothing to read
         return n;
     }
 
