@@ -1,5 +1,6 @@
 #include "platform/date_taken.h"
 
+#include "platform/byte_order.h"
 #include "platform/exif_orientation.h"
 #include "platform/file_system.h"
 #include "platform/picture_formats.h"
@@ -164,11 +165,6 @@ class BoxReader {
     bool ok_ = true;
 };
 
-constexpr std::uint32_t fourCc(const char (&name)[5]) {
-    return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
-           std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint8_t(name[3]);
-}
-
 // The item id of the first item of type "Exif" in an "iinf" body.
 std::optional<std::uint32_t> exifItemId(std::span<const std::uint8_t> iinf) {
     BoxReader r(iinf);
@@ -178,14 +174,14 @@ std::optional<std::uint32_t> exifItemId(std::span<const std::uint8_t> iinf) {
     std::uint32_t type = 0;
     std::span<const std::uint8_t> body;
     while (r.ok() && r.box(type, body)) {
-        if (type != fourCc("infe")) continue;
+        if (type != FourCc("infe")) continue;
         BoxReader e(body);
         const std::uint64_t v = e.number(1);
         e.number(3);
         if (v < 2) continue; // the old form names no item type
         const auto id = std::uint32_t(e.number(v == 2 ? 2 : 4));
         e.number(2); // protection index
-        if (e.ok() && e.number(4) == fourCc("Exif")) return id;
+        if (e.ok() && e.number(4) == FourCc("Exif")) return id;
     }
     return std::nullopt;
 }
@@ -248,8 +244,8 @@ std::optional<std::vector<std::uint8_t>> heifExifItem(ReadableFile& file, std::u
             boxSize = size - at;
         }
         if (!r.ok() || boxSize < header || boxSize > size - at) return std::nullopt;
-        if (n == 0 && type != fourCc("ftyp")) return std::nullopt;
-        if (type == fourCc("meta")) {
+        if (n == 0 && type != FourCc("ftyp")) return std::nullopt;
+        if (type == FourCc("meta")) {
             if (boxSize - header > kMostMetaBytes) return std::nullopt;
             meta.resize(std::size_t(boxSize - header));
             if (file.ReadAt(at + header, meta.data(), meta.size()) != meta.size())
@@ -263,9 +259,9 @@ std::optional<std::vector<std::uint8_t>> heifExifItem(ReadableFile& file, std::u
     std::uint32_t type = 0;
     std::span<const std::uint8_t> body;
     while (r.box(type, body)) {
-        if (type == fourCc("iinf")) iinf = body;
-        if (type == fourCc("iloc")) iloc = body;
-        if (type == fourCc("idat")) idat = body;
+        if (type == FourCc("iinf")) iinf = body;
+        if (type == FourCc("iloc")) iloc = body;
+        if (type == FourCc("idat")) idat = body;
     }
     const std::optional<std::uint32_t> id = exifItemId(iinf);
     if (!id) return std::nullopt;
@@ -320,11 +316,6 @@ std::vector<std::uint8_t> exifOfChunk(std::vector<std::uint8_t> chunk) {
 
 constexpr int kMostChunks = 256;
 
-std::uint32_t littleEndian32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-
 std::optional<std::vector<std::uint8_t>> pngExifChunk(const FileHead& file) {
     std::vector<std::uint8_t> bytes;
     if (!file.Get(0, 8, bytes) || std::memcmp(bytes.data(), "\x89PNG\r\n\x1A\n", 8) != 0)
@@ -335,8 +326,8 @@ std::optional<std::vector<std::uint8_t>> pngExifChunk(const FileHead& file) {
         BoxReader r(bytes);
         const std::uint64_t length = r.number(4);
         const std::uint32_t type = std::uint32_t(r.number(4));
-        if (type == fourCc("IDAT") || type == fourCc("IEND")) return std::nullopt;
-        if (type == fourCc("eXIf")) {
+        if (type == FourCc("IDAT") || type == FourCc("IEND")) return std::nullopt;
+        if (type == FourCc("eXIf")) {
             if (length > kMostExifItemBytes || !file.Get(at + 8, std::size_t(length), bytes))
                 return std::nullopt;
             return exifOfChunk(std::move(bytes));
@@ -356,7 +347,7 @@ std::optional<std::vector<std::uint8_t>> webpExifChunk(const FileHead& file) {
     std::size_t at = 12;
     for (int chunk = 0; chunk < kMostChunks; ++chunk) {
         if (!file.Get(at, 8, bytes)) return std::nullopt;
-        const std::uint32_t size = littleEndian32(bytes.data() + 4);
+        const std::uint32_t size = LittleEndian(bytes.data() + 4, 4);
         if (std::memcmp(bytes.data(), "EXIF", 4) == 0) {
             if (size > kMostExifItemBytes || !file.Get(at + 8, size, bytes)) return std::nullopt;
             return exifOfChunk(std::move(bytes));
@@ -401,10 +392,7 @@ class TiffDates {
     using Directory = std::vector<Entry>;
 
     std::uint32_t number(const std::uint8_t* p, int size) const {
-        std::uint32_t v = 0;
-        for (int i = 0; i < size; ++i)
-            v = v << 8 | p[motorola_ ? i : size - 1 - i];
-        return v;
+        return motorola_ ? BigEndian(p, size) : LittleEndian(p, size);
     }
 
     Directory directory(std::uint32_t at) {

@@ -1,6 +1,7 @@
 #include "platform/declared_size.h"
 
 #include "platform/bitmap.h"
+#include "platform/byte_order.h"
 #include "platform/picture_formats.h"
 
 #include <algorithm>
@@ -13,16 +14,16 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 std::uint32_t le16(Bytes b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8);
+    return LittleEndian(&b[at], 2);
 }
 std::uint32_t le24(Bytes b, std::size_t at) {
-    return le16(b, at) | (std::uint32_t(b[at + 2]) << 16);
+    return LittleEndian(&b[at], 3);
 }
 std::uint32_t le32(Bytes b, std::size_t at) {
-    return le16(b, at) | (le16(b, at + 2) << 16);
+    return LittleEndian(&b[at], 4);
 }
 std::uint32_t be32(Bytes b, std::size_t at) {
-    return (std::uint32_t(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+    return BigEndian(&b[at], 4);
 }
 
 using Size = std::optional<TSize>;
@@ -125,9 +126,7 @@ Size tiff(Bytes b) {
     if (b.size() < 8) return {};
     const bool little = b[0] == 'I' && b[1] == 'I';
     if (!little && !(b[0] == 'M' && b[1] == 'M')) return {};
-    auto u16 = [&](std::size_t at) {
-        return little ? le16(b, at) : (std::uint32_t(b[at]) << 8) | b[at + 1];
-    };
+    auto u16 = [&](std::size_t at) { return little ? le16(b, at) : BigEndian(&b[at], 2); };
     auto u32 = [&](std::size_t at) { return little ? le32(b, at) : be32(b, at); };
     if (u16(2) != 42) return {};
     const std::size_t ifd = u32(4);
@@ -153,11 +152,6 @@ struct Box {
     std::uint32_t type;
     std::size_t body, end;
 };
-
-constexpr std::uint32_t fourcc(const char (&s)[5]) {
-    return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
-           (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint8_t(s[3]);
-}
 
 // The box at `at`, when it lies whole before `limit`.
 std::optional<Box> boxAt(Bytes b, std::size_t at, std::size_t limit) {
@@ -196,10 +190,10 @@ bool hasBrandOf(Bytes b, const Box& ftyp, Family family) {
     for (std::size_t at = ftyp.body; at + 4 <= ftyp.end; at += 4) {
         if (at == ftyp.body + 4) continue; // the minor version, not a brand
         const std::uint32_t brand = be32(b, at);
-        av1 |= brand == fourcc("avif") || brand == fourcc("avis");
-        hevc |= brand == fourcc("heic") || brand == fourcc("heix") || brand == fourcc("heim") ||
-                brand == fourcc("heis") || brand == fourcc("hevc") || brand == fourcc("hevx");
-        general |= brand == fourcc("mif1") || brand == fourcc("msf1");
+        av1 |= brand == FourCc("avif") || brand == FourCc("avis");
+        hevc |= brand == FourCc("heic") || brand == FourCc("heix") || brand == FourCc("heim") ||
+                brand == FourCc("heis") || brand == FourCc("hevc") || brand == FourCc("hevx");
+        general |= brand == FourCc("mif1") || brand == FourCc("msf1");
     }
     return family == Family::Avif ? av1 : !av1 && (hevc || general);
 }
@@ -208,18 +202,18 @@ bool hasBrandOf(Bytes b, const Box& ftyp, Family family) {
 // image's, or larger (a grid's tiles are smaller than the grid).
 Size isobmffSize(Bytes b, Family family) {
     const std::optional<Box> ftyp = boxAt(b, 0, b.size());
-    if (!ftyp || ftyp->type != fourcc("ftyp") || !hasBrandOf(b, *ftyp, family)) return {};
-    const std::optional<Box> meta = childBox(b, ftyp->end, b.size(), fourcc("meta"));
+    if (!ftyp || ftyp->type != FourCc("ftyp") || !hasBrandOf(b, *ftyp, family)) return {};
+    const std::optional<Box> meta = childBox(b, ftyp->end, b.size(), FourCc("meta"));
     if (!meta || meta->end - meta->body < 4) return {};
-    const std::optional<Box> iprp = childBox(b, meta->body + 4, meta->end, fourcc("iprp"));
+    const std::optional<Box> iprp = childBox(b, meta->body + 4, meta->end, FourCc("iprp"));
     if (!iprp) return {};
-    const std::optional<Box> ipco = childBox(b, iprp->body, iprp->end, fourcc("ipco"));
+    const std::optional<Box> ipco = childBox(b, iprp->body, iprp->end, FourCc("ipco"));
     if (!ipco) return {};
     long long w = -1, h = -1;
     for (std::size_t at = ipco->body; at < ipco->end;) {
         const std::optional<Box> box = boxAt(b, at, ipco->end);
         if (!box) return {};
-        if (box->type == fourcc("ispe")) {
+        if (box->type == FourCc("ispe")) {
             if (box->end - box->body < 12) return {};
             w = std::max<long long>(w, be32(b, box->body + 4));
             h = std::max<long long>(h, be32(b, box->body + 8));
