@@ -114,10 +114,15 @@ std::string ExePathFromArgv0(std::string_view argv0) {
             dirs.remove_prefix(colon + 1);
         }
     }
+    return AbsolutePath(given);
+}
+
+std::string AbsolutePath(std::string_view path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return {};
     std::error_code ec;
-    fs::path absolute =
-        fs::path(given).is_absolute() ? fs::path(given) : fs::current_path(ec) / given;
-    return absolute.lexically_normal().string();
+    const fs::path given(path);
+    return (given.is_absolute() ? given : fs::current_path(ec) / given).lexically_normal().string();
 }
 
 void SetExePath(std::string path) {

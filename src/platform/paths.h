@@ -56,6 +56,10 @@ void FindFiles(std::string folder, std::string_view mask, TextList& target, bool
 // file keeps its own name and folder.
 std::string ExePathFromArgv0(std::string_view argv0);
 
+// `path` made absolute against the current folder, its "." and ".." parts
+// resolved as text (symbolic links kept). Empty stays empty.
+std::string AbsolutePath(std::string_view path);
+
 // The process-wide executable path: set once by the entry point (or by a tool
 // that loads as if the executable were elsewhere), read by ExeFolder().
 void SetExePath(std::string path);

@@ -482,7 +482,8 @@ void TRunOrvelscreen::ComposeCaption(const std::optional<DateTaken>* dateTaken) 
     if (settings_.IncludeAdditionalText) {
         std::string additional = settings_.AddtionalText;
         if (settings_.CaptionTokens)
-            additional = ExpandCaptionTokens(additional, FCurrentFile, [&] {
+            // A picture listed by its bare name still lies in a folder: the current one.
+            additional = ExpandCaptionTokens(additional, AbsolutePath(FCurrentFile), [&] {
                 const std::optional<DateTaken> date =
                     dateTaken ? *dateTaken : pictureDateTaken(FCurrentFile);
                 return date ? formatDate(*date, userLocale()) : std::string();

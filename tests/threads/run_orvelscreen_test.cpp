@@ -413,6 +413,16 @@ TEST_F(Slideshow, CaptionTokensNameThePictureItsFolderAndItsDate) {
         driver->ChooseNextPicture(); // read when the caption is composed
         EXPECT_EQ(driver->Display()->CaptionText, c.caption);
     }
+
+    // A picture listed by its bare name, found in the current folder, is in
+    // that folder all the same.
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(folder.file("Alps"));
+    settings.Pictures = {"Summit.tst"};
+    Start();
+    Tick();
+    std::filesystem::current_path(was);
+    EXPECT_EQ(driver->Display()->CaptionText, "Alps, " + date + ": 100% %other% Summit");
 }
 
 TEST_F(Slideshow, CarriesFillModeAndCaptionOutlineToTheComponent) {
