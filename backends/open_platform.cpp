@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/headless_platform.h"
+#include "headless/headless_platform.h"
 #include "platform/platform.h"
 #include "sdl/sdl_platform.h"
 

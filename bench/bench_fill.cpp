@@ -18,8 +18,8 @@
 
 #include "bench_photos.h"
 #include "frame_stage.h"
-#include "platform/picture_formats.h"
-#include "platform/raster.h"
+#include "gfx/raster.h"
+#include "imaging/picture_formats.h"
 #include "transitions/fill_screen.h"
 #include "transitions/prepare_picture.h"
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "frame_stage.h"
+#include "gfx/raster.h"
 #include "median_ratio.h"
-#include "platform/random.h"
-#include "platform/raster.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/style_table.h"
 

@@ -21,11 +21,11 @@
 
 #include "../tests/mpegdll/tone_mp3.h"
 #include "music/music_playlist.h"
-#include "platform/control.h"
-#include "platform/event_loop.h"
 #include "sdl/sdl_platform.h"
 #include "settings/saver_setting.h"
 #include "transitions/orvelscreen.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 namespace {

@@ -9,9 +9,9 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/control.h"
-#include "platform/event_loop.h"
 #include "transitions/orvelscreen.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 namespace {

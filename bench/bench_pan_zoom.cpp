@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "../tests/support/picture_files.h"
+#include "gfx/raster.h"
 #include "median_ratio.h"
-#include "platform/control.h"
-#include "platform/event_loop.h"
-#include "platform/raster.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
 #include "transitions/prepare_picture.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 namespace {

@@ -30,12 +30,12 @@
 #include <vector>
 
 #include "bench_photos.h"
-#include "platform/control.h"
-#include "platform/event_loop.h"
-#include "platform/raster.h"
+#include "gfx/raster.h"
 #include "settings/saver_setting.h"
-#include "shell/run_orvelscreen.h"
+#include "show/run_orvelscreen.h"
 #include "transitions/orvelscreen.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace {
 

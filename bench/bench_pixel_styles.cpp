@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/row_resampler.h"
+#include "gfx/bitmap.h"
+#include "gfx/row_resampler.h"
 #include "transitions/blend_kernel.h"
 #include "transitions/pixel_styles.h"
 #include "transitions/region_copy.h"

@@ -42,17 +42,17 @@
 #include <thread>
 #include <vector>
 
+#include "app/fullscreen_form.h"
 #include "bench_photos.h"
 #include "median_ratio.h"
-#include "platform/control.h"
-#include "platform/event_loop.h"
 #include "platform/platform.h"
 #include "platform/screen_host.h"
-#include "platform/timer.h"
 #include "settings/saver_setting.h"
-#include "shell/fullscreen_form.h"
-#include "shell/run_orvelscreen.h"
+#include "show/run_orvelscreen.h"
 #include "transitions/orvelscreen.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
+#include "ui/timer.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 // with fsync, both measured alternately in the same run. Saving rewrites the
 // file once, so the ratio stays near 1 (at most 3).
 
-#include "platform/ini_file.h"
+#include "config/ini_file.h"
 #include "settings/load_steps.h"
 #include "settings/save_setting.h"
 

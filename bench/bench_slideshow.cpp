@@ -18,10 +18,10 @@
 
 #include "../tests/support/picture_files.h"
 #include "median_ratio.h"
-#include "platform/control.h"
-#include "platform/event_loop.h"
 #include "settings/saver_setting.h"
-#include "shell/run_orvelscreen.h"
+#include "show/run_orvelscreen.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // folder order. Each picture holds a short EXIF block naming its date, so
 // ordering by date taken reads what it reads in a real library.
 
+#include "config/registry.h"
 #include "median_ratio.h"
-#include "platform/registry.h"
 #include "settings/saver_setting.h"
 
 #include <benchmark/benchmark.h>

@@ -28,9 +28,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/random.h"
 #include "frame_stage.h"
 #include "median_ratio.h"
-#include "platform/random.h"
 #include "transitions/frame_renderer.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvel::bench {
 

@@ -58,9 +58,54 @@ function(orvel_fence_headers folder prefix)
   endforeach()
 endfunction()
 
-# orvel_fence(TARGET...): puts the fence before the targets' include folders.
-function(orvel_fence)
-  foreach(target ${ARGN})
-    target_include_directories(${target} BEFORE PRIVATE ${ORVEL_FENCE_DIR})
+
+# The engine's layers: one folder of src/ each, one static library each
+# (orvel_NAME), and each may include only the folders it is built on. Every
+# header of a folder a layer is not built on gets a stand-in on that layer's
+# own fence, searched before src/, so a lower folder including a higher one
+# stops the build with ORVEL_LAYER_MESSAGE.
+set(ORVEL_LAYER_MESSAGE "a layer may not include a folder above it")
+set(ORVEL_LAYER_FENCE_DIR ${CMAKE_BINARY_DIR}/layer_fence)
+# The engine folders the layer fences know, whether or not a layer is built yet.
+set(ORVEL_ENGINE_FOLDERS base os config gfx imaging ui platform transitions settings widgets
+  dialog music show app)
+
+# orvel_layer(NAME [TOOLKIT] [ON layer...] [LIBS lib...] [SOURCES file...]
+# [EXCLUDE file...]): the layer of src/NAME, of its .cpp files but those
+# EXCLUDEd, linking the layers ON (and what they are built on) and LIBS. Only
+# a TOOLKIT layer (the dialog's) may include the toolkit's headers.
+function(orvel_layer name)
+  cmake_parse_arguments(L "TOOLKIT" "" "ON;LIBS;SOURCES;EXCLUDE" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/src/${name})
+  set(below)
+  foreach(layer ${L_ON})
+    get_property(under GLOBAL PROPERTY ORVEL_BELOW_${layer})
+    list(APPEND below ${layer} ${under})
   endforeach()
+  list(REMOVE_DUPLICATES below)
+  set_property(GLOBAL PROPERTY ORVEL_BELOW_${name} ${below})
+  list(TRANSFORM L_ON PREPEND orvel_ OUTPUT_VARIABLE on_targets)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(excluded ${L_EXCLUDE})
+    list(REMOVE_ITEM srcs ${dir}/${excluded})
+  endforeach()
+  add_library(orvel_${name} STATIC ${srcs} ${L_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(orvel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(orvel_${name} PUBLIC ${on_targets} ${L_LIBS} Threads::Threads)
+  set(fence ${ORVEL_LAYER_FENCE_DIR}/${name})
+  foreach(folder ${ORVEL_ENGINE_FOLDERS})
+    if(folder STREQUAL name OR folder IN_LIST below OR NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder})
+      continue()
+    endif()
+    file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR}/src/${folder}
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+    foreach(header ${headers})
+      file(CONFIGURE OUTPUT ${fence}/${folder}/${header}
+        CONTENT "#error \"${ORVEL_LAYER_MESSAGE}: ${name} is not built on ${folder}/${header}\"\n")
+    endforeach()
+  endforeach()
+  target_include_directories(orvel_${name} BEFORE PRIVATE ${fence})
+  if(NOT L_TOOLKIT)
+    target_include_directories(orvel_${name} BEFORE PRIVATE ${ORVEL_FENCE_DIR})
+  endif()
 endfunction()

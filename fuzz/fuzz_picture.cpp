@@ -4,12 +4,12 @@
 // nothing crashes, hangs or runs past the picture budget. Formats that carry
 // EXIF beside their pixels also give their date taken.
 
-#include "platform/date_taken.h"
-#include "platform/declared_size.h"
-#include "platform/gif_image.h"
-#include "platform/jpeg_image.h"
-#include "platform/memory_file_system.h"
-#include "platform/picture_formats.h"
+#include "imaging/date_taken.h"
+#include "imaging/declared_size.h"
+#include "imaging/gif_image.h"
+#include "imaging/jpeg_image.h"
+#include "imaging/picture_formats.h"
+#include "support/memory_file_system.h"
 #include "transitions/orvelscreen.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Any bytes as a registry file: parsing reads as far as it can and never
 // crashes or hangs.
 
-#include "platform/registry.h"
+#include "config/registry.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 // Any bytes as a settings file: loading never crashes or hangs, and a key
 // written into the text always reads back.
 
-#include "platform/ini_document.h"
-#include "platform/ini_file.h"
+#include "config/ini_document.h"
+#include "config/ini_file.h"
 #include "settings/content_lists.h"
 #include "settings/load_steps.h"
 

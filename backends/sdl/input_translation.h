@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/messages.h"
+#include "ui/messages.h"
 
 namespace orvel {
 

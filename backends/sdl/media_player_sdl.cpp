@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "os/paths.h"
 
 namespace orvel {
 namespace {

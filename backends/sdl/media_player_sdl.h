@@ -14,8 +14,8 @@
 // loads to the end) and closes.
 #include <memory>
 
-#include "platform/event_loop.h"
 #include "platform/media_player.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/number_text.h"
+#include "base/number_text.h"
 #include "sdl/sdl_window.h"
 #include "sdl/x_error_trap.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture_formats.h"
+#include "imaging/picture_formats.h"
 
 namespace orvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sdl/ttf_text_renderer.h"
 
-#include "platform/raster.h"
+#include "gfx/raster.h"
 #include "sdl/surface_pixels.h"
 
 #include <SDL.h>

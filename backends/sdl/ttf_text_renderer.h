@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text.h"
+#include "gfx/text.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "music/decoder_library.h"
 
-#include "platform/paths.h"
+#include "os/paths.h"
 
 namespace orvel {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mpegdll/mpeg_contract.h"
-#include "platform/dynamic_library.h"
+#include "os/dynamic_library.h"
 
 namespace orvel {
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "music/decoder_library.h"
-#include "platform/event_loop.h"
-#include "platform/timer.h"
+#include "ui/event_loop.h"
+#include "ui/timer.h"
 
 namespace orvel {
 

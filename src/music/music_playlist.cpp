@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/random.h"
 #include "music/mpeg_player.h"
 #include "platform/platform.h"
-#include "platform/random.h"
 #include "settings/saver_setting.h"
 
 namespace orvel {

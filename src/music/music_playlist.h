@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "os/paths.h"
 #include "platform/media_player.h"
-#include "platform/paths.h"
 
 namespace orvel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/rect.h"
+#include "gfx/rect.h"
 
 namespace orvel {
 

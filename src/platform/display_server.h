@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/event_loop.h"
 #include "platform/native_window.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 #include "platform/desktop.h"
-#include "platform/event_loop.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 

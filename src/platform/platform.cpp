@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/headless_platform.h"
+#include "platform/headless_desktop.h"
 
 namespace orvel {
 namespace {
@@ -10,16 +10,23 @@ namespace {
 // Read by picture workers, written only before they exist.
 std::atomic<Platform*> installed{nullptr};
 
+// Serves while no back end is installed: no display, block text, no
+// container formats, a desktop that only remembers.
+class NullPlatform final : public Platform {
+  public:
+    std::unique_ptr<DisplayServer> OpenDisplay(EventLoop&) override { return nullptr; }
+    Desktop& GetDesktop() override { return FDesktop; }
+
+  private:
+    HeadlessDesktop FDesktop;
+};
+
 Platform& Fallback() {
-    static HeadlessPlatform headless;
-    return headless;
+    static NullPlatform null;
+    return null;
 }
 
 } // namespace
-
-DecodeResult Platform::DecodeContainer(FileBytes, std::string_view) {
-    return {nullptr, LoadError::UnknownFormat};
-}
 
 Platform& InstalledPlatform() {
     Platform* platform = installed.load();
@@ -27,6 +34,8 @@ Platform& InstalledPlatform() {
 }
 
 Platform* InstallPlatform(Platform* platform) {
+    InstallTextSource(platform);
+    PictureFormats::InstallContainer(platform);
     return installed.exchange(platform);
 }
 

@@ -6,9 +6,9 @@
 //
 // Installing is the one way a back end plugs in: the caption text, the
 // picture container's decoder, the WAV and MIDI player and the desktop all
-// come from the installed platform. Until one is installed the headless
-// platform serves (block text, no container formats, no media player, no
-// desktop).
+// come from the installed platform. Until one is installed the null platform
+// serves (block text, no container formats, no media player, no display, a
+// desktop that only remembers what it is told).
 //
 // Threads: install before any window or worker exists, on the main thread.
 // DecodeContainer and DecoderOf are called from any thread; the rest on the
@@ -17,18 +17,20 @@
 #include <memory>
 #include <string_view>
 
+#include "gfx/text.h"
+#include "imaging/picture_formats.h"
 #include "platform/desktop.h"
 #include "platform/display_server.h"
-#include "platform/event_loop.h"
 #include "platform/media_player.h"
-#include "platform/picture_formats.h"
-#include "platform/text.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 
-class Platform {
+// The platform is the text source and the picture container of the layers
+// below it: installing it hands it down to them.
+class Platform : public TextSource, public PictureContainer {
   public:
-    virtual ~Platform() = default;
+    ~Platform() override = default;
 
     // Opens the display and makes it `loop`'s wake source; null when there is
     // no display to open. Also readies what the windows need of the back end
@@ -37,26 +39,31 @@ class Platform {
 
     virtual Desktop& GetDesktop() = 0;
 
-    // The caption text; null for the core's block text.
-    virtual TextRenderer* Text() { return nullptr; }
-
-    // Decodes a picture of the container's format `type` (a format table row's
-    // name, "PNG"); unknown format when the back end has no container.
-    virtual DecodeResult DecodeContainer(FileBytes file, std::string_view type);
-
-    // A decoder for a format outside the table, by upper-case extension with
-    // its dot; null for none (only test platforms add formats).
-    virtual FileDecoder DecoderOf(std::string_view extension) const { return nullptr; }
+    // Text() is the caption text (null for the core's block text);
+    // DecodeContainer and DecoderOf decode the container's formats.
 
     // The player for WAV and MIDI tracks, whose messages go to `loop`; null
     // when the back end has none (those tracks then start nothing).
     virtual std::unique_ptr<TMediaPlayer> CreateMediaPlayer(EventLoop& loop) { return nullptr; }
 };
 
-// The installed platform, or the headless one when none is.
+// The installed platform, or the null one when none is.
 Platform& InstalledPlatform();
-// Installs `platform` (null: back to headless) and returns the one before.
+// Installs `platform` (null: back to the null one), hands it down as the text
+// source and picture container, and returns the one before.
 Platform* InstallPlatform(Platform* platform);
+
+// Installs a platform for a scope and puts the one before back at its end.
+class ScopedPlatform {
+  public:
+    explicit ScopedPlatform(Platform& platform) : FBefore(InstallPlatform(&platform)) {}
+    ~ScopedPlatform() { InstallPlatform(FBefore); }
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+  private:
+    Platform* FBefore;
+};
 
 // Chooses the back end of this executable and installs it: ORVEL_PLATFORM
 // names one ("sdl", "headless"); unset, the first of the build's back ends.

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/control.h"
-#include "platform/event_loop.h"
 #include "platform/native_window.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 

@@ -1,10 +1,10 @@
 #include "settings/content_lists.h"
 
-#include "platform/date_taken.h"
-#include "platform/folder_listing.h"
-#include "platform/ini_document.h"
-#include "platform/natural_order.h"
-#include "platform/picture_formats.h"
+#include "base/natural_order.h"
+#include "config/ini_document.h"
+#include "imaging/date_taken.h"
+#include "imaging/picture_formats.h"
+#include "os/folder_listing.h"
 
 #include <algorithm>
 #include <optional>

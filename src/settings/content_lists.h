@@ -5,8 +5,8 @@
 // for "=" since a key ends at its first "="; its value is the enabled flag,
 // a Boolean with default true.
 
-#include "platform/ini_file.h"
-#include "platform/paths.h"
+#include "config/ini_file.h"
+#include "os/paths.h"
 #include "settings/saver_setting.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "settings/load_steps.h"
 
-#include "platform/number_text.h"
-#include "platform/paths.h"
-#include "platform/registry.h"
-#include "platform/style_numbers.h"
+#include "base/number_text.h"
+#include "config/registry.h"
+#include "os/paths.h"
 #include "settings/setting_table.h"
+#include "transitions/style_numbers.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The steps of LoadSaverData that find and read the settings file.
 
-#include "platform/ini_file.h"
+#include "config/ini_file.h"
 #include "settings/saver_setting.h"
 
 #include <string>

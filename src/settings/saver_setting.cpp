@@ -1,7 +1,7 @@
 #include "settings/saver_setting.h"
 
-#include "platform/random.h"
-#include "platform/registry.h"
+#include "base/random.h"
+#include "config/registry.h"
 #include "settings/content_lists.h"
 #include "settings/load_steps.h"
 

@@ -6,9 +6,9 @@
 // state below once per process, before any window exists; afterwards only the
 // settings dialog's OK action changes SaverSetting (and writes it back).
 
-#include "platform/ini_file.h"
-#include "platform/paths.h"
-#include "platform/style_numbers.h"
+#include "config/ini_file.h"
+#include "os/paths.h"
+#include "transitions/style_numbers.h"
 
 #include <bitset>
 #include <cstdint>

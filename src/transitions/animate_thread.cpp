@@ -3,7 +3,7 @@
 #include <cassert>
 #include <chrono>
 
-#include "platform/scope_exit.h"
+#include "base/scope_exit.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 

@@ -21,7 +21,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "platform/event_loop.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 

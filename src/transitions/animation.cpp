@@ -5,14 +5,14 @@
 #include <memory>
 #include <utility>
 
-#include "platform/event_loop.h"
-#include "platform/raster.h"
-#include "platform/scope_exit.h"
-#include "platform/tick.h"
-#include "platform/timer.h"
+#include "base/scope_exit.h"
+#include "base/tick.h"
+#include "gfx/raster.h"
 #include "transitions/animate_thread.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
+#include "ui/event_loop.h"
+#include "ui/timer.h"
 
 namespace orvel {
 

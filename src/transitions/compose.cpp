@@ -4,12 +4,12 @@
 #include "transitions/orvelscreen.h"
 #include "transitions/prepare_picture.h"
 
-#include "platform/picture_formats.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/smooth_scale.h"
-#include "platform/text.h"
-#include "platform/text_halo.h"
+#include "base/random.h"
+#include "gfx/raster.h"
+#include "gfx/smooth_scale.h"
+#include "gfx/text.h"
+#include "imaging/picture_formats.h"
+#include "transitions/text_halo.h"
 
 #include <algorithm>
 #include <cmath>

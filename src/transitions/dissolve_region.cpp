@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/random.h"
+#include "base/random.h"
 #include "transitions/rect_union.h"
 #include "transitions/region_builders.h"
 

@@ -1,8 +1,8 @@
 #include "transitions/fill_screen.h"
 
-#include "platform/box_blur.h"
-#include "platform/raster.h"
-#include "platform/smooth_scale.h"
+#include "gfx/box_blur.h"
+#include "gfx/raster.h"
+#include "gfx/smooth_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // beyond fitting it whole: crop it to cover the control, or lay the fitted
 // picture on a blurred, darkened copy of itself. Any thread.
 
-#include "platform/bitmap.h"
-#include "platform/rect.h"
+#include "gfx/bitmap.h"
+#include "gfx/rect.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "transitions/frame_extents.h"
 
-#include "platform/mul_div.h"
+#include "base/mul_div.h"
 
 namespace orvel {
 

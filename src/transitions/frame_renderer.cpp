@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/raster.h"
+#include "gfx/raster.h"
 #include "transitions/frame_extents.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pixel_styles.h"

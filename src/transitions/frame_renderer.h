@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/random.h"
-#include "platform/rect.h"
+#include "base/random.h"
+#include "gfx/bitmap.h"
+#include "gfx/rect.h"
 
 namespace orvel {
 

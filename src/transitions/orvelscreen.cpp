@@ -1,11 +1,11 @@
 #include "transitions/orvelscreen.h"
 
-#include "platform/mul_div.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/scope_exit.h"
-#include "platform/timer.h"
+#include "base/mul_div.h"
+#include "base/random.h"
+#include "base/scope_exit.h"
+#include "gfx/raster.h"
 #include "transitions/animate_thread.h"
+#include "ui/timer.h"
 
 #include <mutex>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/bitmap.h"
-#include "platform/control.h"
-#include "platform/picture.h"
-#include "platform/rect.h"
-#include "platform/style_numbers.h"
-#include "platform/text.h"
+#include "gfx/bitmap.h"
+#include "gfx/rect.h"
+#include "gfx/text.h"
+#include "imaging/picture.h"
 #include "transitions/prepare_picture.h"
+#include "transitions/style_numbers.h"
+#include "ui/control.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/event_loop.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "platform/tick.h"
-#include "platform/timer.h"
+#include "base/random.h"
+#include "base/tick.h"
+#include "gfx/raster.h"
 #include "transitions/orvelscreen.h"
+#include "ui/event_loop.h"
+#include "ui/timer.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/raster.h"
+#include "gfx/raster.h"
 #include "transitions/blend_kernel.h"
 #include "transitions/rotate_kernel.h"
 

@@ -4,7 +4,7 @@
 // snapshot, or the frame itself when it already holds the snapshot) and the
 // incoming picture, so the frame needs no copy of the snapshot first.
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvel {
 

@@ -6,8 +6,8 @@
 // caption, border) on the main thread. Filling the screen (a crop, a blurred
 // backdrop) is part of fitting and is made here too.
 
-#include "platform/graphic.h"
-#include "platform/picture.h"
+#include "gfx/graphic.h"
+#include "imaging/picture.h"
 
 #include <cstdint>
 #include <memory>

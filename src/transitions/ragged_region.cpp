@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/random.h"
+#include "base/random.h"
 #include "transitions/region_builders.h"
 
 namespace orvel {

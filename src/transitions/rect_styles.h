@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "platform/rect.h"
-#include "platform/style_numbers.h"
+#include "gfx/rect.h"
 #include "transitions/frame_extents.h"
+#include "transitions/style_numbers.h"
 
 namespace orvel {
 

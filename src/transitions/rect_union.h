@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/rect.h"
-#include "platform/region.h"
+#include "gfx/rect.h"
+#include "gfx/region.h"
 
 namespace orvel {
 

@@ -4,8 +4,8 @@
 // changes no drawn pixel. Builders that jitter draw from the given generator
 // (the process-wide one unless told) in the order their pieces are listed.
 
-#include "platform/random.h"
-#include "platform/region.h"
+#include "base/random.h"
+#include "gfx/region.h"
 #include "transitions/frame_extents.h"
 
 namespace orvel {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bitmap.h"
-#include "platform/region.h"
+#include "gfx/bitmap.h"
+#include "gfx/region.h"
 
 namespace orvel {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/random.h"
+#include "base/random.h"
 #include "transitions/rect_union.h"
 #include "transitions/region_builders.h"
 

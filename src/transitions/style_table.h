@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "platform/style_numbers.h"
+#include "transitions/style_numbers.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/mul_div.h"
+#include "base/mul_div.h"
 #include "transitions/region_builders.h"
 #include "transitions/style_table.h"
 

@@ -13,7 +13,7 @@
 // the two columns of that blended row, (tL * (256 - fx) + tR * fx + 128) >> 8.
 // The column taps are worked out once a frame; every row reads them.
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvel {
 

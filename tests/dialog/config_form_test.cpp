@@ -6,9 +6,9 @@
 
 #include <FL/Fl_Color_Chooser.H>
 
-#include "settings/dialog/flat_group_box.h"
+#include "widgets/flat_group_box.h"
 
-#include "settings/dialog/distribute_config_form.h"
+#include "dialog/distribute_config_form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -26,16 +26,16 @@
 #include <map>
 #include <memory>
 
-#include "platform/registry.h"
-#include "settings/dialog/bevel_panel.h"
-#include "settings/dialog/color_combo_box.h"
-#include "settings/dialog/flat_check.h"
-#include "settings/dialog/form_label.h"
-#include "settings/dialog/int_spin_edit.h"
+#include "config/registry.h"
 #include "settings/save_setting.h"
 #include "settings/setting_table.h"
 #include "support/file_tree.h"
 #include "support/xvfb_server.h"
+#include "widgets/bevel_panel.h"
+#include "widgets/color_combo_box.h"
+#include "widgets/flat_check.h"
+#include "widgets/form_label.h"
+#include "widgets/int_spin_edit.h"
 
 namespace orvel {
 namespace {

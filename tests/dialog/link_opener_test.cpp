@@ -1,9 +1,9 @@
 // The website labels hand text from the settings file to the desktop: only
 // web addresses may leave, and never through a shell.
 
-#include "settings/dialog/link_opener.h"
+#include "widgets/link_opener.h"
 
-#include "platform/programs.h"
+#include "os/programs.h"
 
 #include "support/file_tree.h"
 

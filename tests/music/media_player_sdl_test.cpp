@@ -6,8 +6,8 @@
 
 #include "mpegdll/tone_mp3.h"
 #include "music/mpeg_player.h"
-#include "platform/event_loop.h"
 #include "sdl/media_player_sdl.h"
+#include "ui/event_loop.h"
 
 using namespace orvel;
 

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "headless/headless_platform.h"
 #include "mpegdll/tone_mp3.h"
 #include "music/mpeg_player.h"
 #include "music/music_playlist.h"
-#include "platform/event_loop.h"
-#include "platform/headless_platform.h"
 #include "settings/saver_setting.h"
 #include "standin.h"
+#include "ui/event_loop.h"
 
 using namespace orvel;
 

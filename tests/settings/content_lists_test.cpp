@@ -1,7 +1,7 @@
 // The content lists: entry syntax, the enabled flag, the search for files that
 // moved, picture folder expansion and its duplicate test.
 
-#include "platform/registry.h"
+#include "config/registry.h"
 #include "settings/content_lists.h"
 #include "settings/saver_setting.h"
 #include "support/file_tree.h"

@@ -1,7 +1,7 @@
 // Finding the settings file and the resource folder from the executable's
 // path and the registry.
 
-#include "platform/registry.h"
+#include "config/registry.h"
 #include "settings/load_steps.h"
 #include "support/file_tree.h"
 

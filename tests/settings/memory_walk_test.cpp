@@ -2,9 +2,9 @@
 // only in memory: every file call of the reading and the walk goes through the
 // installed file system, and the walk knows folders by their identity.
 
-#include "platform/memory_file_system.h"
 #include "settings/content_lists.h"
 #include "settings/saver_setting.h"
+#include "support/memory_file_system.h"
 
 #include <gtest/gtest.h>
 

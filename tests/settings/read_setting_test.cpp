@@ -1,7 +1,7 @@
 // Reading the settings record: the enabled transition styles, the caption
 // place rule, numbers in every notation, and defaults for what is missing.
 
-#include "platform/registry.h"
+#include "config/registry.h"
 #include "settings/load_steps.h"
 #include "settings/setting_table.h"
 #include "support/file_tree.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/registry.h"
-#include "platform/text_encoding.h"
+#include "base/text_encoding.h"
+#include "config/registry.h"
 #include "support/file_tree.h"
 
 namespace orvel {

@@ -2,7 +2,7 @@
 // Picture files made at run time for tests: encoders for the formats the
 // saver reads and a temporary folder that removes itself.
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 #include <cstdint>
 #include <cstdio>

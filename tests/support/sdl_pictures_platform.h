@@ -2,7 +2,7 @@
 // The back end's picture container with the core's block text: pictures
 // decoded as the saver decodes them, captions drawn as exact boxes.
 
-#include "platform/headless_platform.h"
+#include "headless/headless_platform.h"
 #include "sdl/sdl_pictures.h"
 
 namespace orvel::test {

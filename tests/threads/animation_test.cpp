@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/region.h"
 #include "loop_helpers.h"
-#include "platform/control.h"
-#include "platform/region.h"
 #include "transitions/orvelscreen.h"
+#include "ui/control.h"
 
 namespace orvel {
 namespace {

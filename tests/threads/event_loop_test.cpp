@@ -1,4 +1,4 @@
-#include "platform/event_loop.h"
+#include "ui/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/timer.h"
+#include "ui/timer.h"
 
 namespace orvel {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "platform/event_loop.h"
-#include "platform/tick.h"
+#include "base/tick.h"
+#include "ui/event_loop.h"
 
 namespace orvel::testing {
 

@@ -1,4 +1,4 @@
-#include "shell/run_orvelscreen.h"
+#include "show/run_orvelscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
+#include "headless/headless_platform.h"
+#include "imaging/date_taken.h"
+#include "imaging/picture_formats.h"
 #include "loop_helpers.h"
-#include "platform/control.h"
-#include "platform/date_taken.h"
-#include "platform/headless_platform.h"
-#include "platform/picture_formats.h"
-#include "platform/random.h"
 #include "support/picture_files.h"
+#include "ui/control.h"
 
 namespace orvel {
 namespace {

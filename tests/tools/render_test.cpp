@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "platform/random.h"
+#include "base/random.h"
 #include "support/picture_files.h"
 #include "transitions/frame_pictures.h"
 

@@ -1,8 +1,8 @@
 #include "transitions/orvelscreen.h"
 
-#include "platform/jpeg_image.h"
-#include "platform/random.h"
-#include "platform/smooth_scale.h"
+#include "base/random.h"
+#include "gfx/smooth_scale.h"
+#include "imaging/jpeg_image.h"
 #include "support/picture_files.h"
 #include "support/sdl_pictures_platform.h"
 #include "transitions/prepare_picture.h"

@@ -1,6 +1,6 @@
 #include "transitions/fill_screen.h"
 
-#include "platform/raster.h"
+#include "gfx/raster.h"
 #include "support/picture_files.h"
 #include "support/sdl_pictures_platform.h"
 #include "transitions/orvelscreen.h"

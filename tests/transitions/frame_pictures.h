@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "platform/bitmap.h"
-#include "platform/rect.h"
+#include "gfx/bitmap.h"
+#include "gfx/rect.h"
 #include "transitions/frame_renderer.h"
 
 namespace orvel::test {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/control.h"
-#include "platform/random.h"
+#include "base/random.h"
 #include "transitions/frame_pictures.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"
+#include "ui/control.h"
 
 namespace orvel {
 namespace {

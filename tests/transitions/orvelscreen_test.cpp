@@ -1,6 +1,6 @@
 #include "transitions/orvelscreen.h"
 
-#include "platform/raster.h"
+#include "gfx/raster.h"
 #include "support/picture_files.h"
 
 #include <gtest/gtest.h>

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/control.h"
-#include "platform/event_loop.h"
-#include "platform/random.h"
-#include "platform/text.h"
-#include "platform/text_halo.h"
+#include "base/random.h"
+#include "gfx/text.h"
 #include "transitions/frame_pictures.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
 #include "transitions/prepare_picture.h"
+#include "transitions/text_halo.h"
+#include "ui/control.h"
+#include "ui/event_loop.h"
 
 namespace orvel {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mul_div.h"
-#include "platform/random.h"
+#include "base/mul_div.h"
+#include "base/random.h"
 #include "transitions/frame_extents.h"
 #include "transitions/rect_union.h"
 #include "transitions/region_builders.h"

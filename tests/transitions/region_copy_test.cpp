@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/random.h"
+#include "base/random.h"
+#include "gfx/bitmap.h"
 #include "support/processor_units.h"
 #include "transitions/region_copy.h"
 

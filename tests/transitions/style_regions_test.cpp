@@ -2,7 +2,7 @@
 // number of random draws each makes.
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "base/random.h"
 #include "transitions/frame_extents.h"
 #include "transitions/region_builders.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "app/password.h"
 #include "platform/cursor.h"
-#include "shell/password.h"
 #include "standin_files.h"
 
 namespace orvel::test {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <set>
 
-#include "platform/graphic.h"
-#include "platform/headless_platform.h"
-#include "platform/picture_formats.h"
-#include "shell/fullscreen_form.h"
+#include "app/fullscreen_form.h"
+#include "gfx/graphic.h"
+#include "headless/headless_platform.h"
+#include "imaging/picture_formats.h"
 #include "standin_files.h"
 #include "threads/loop_helpers.h"
 

@@ -3,10 +3,10 @@
 //   orvel-inspect --exe PATH             settings and lists as if the saver were at PATH
 //   orvel-inspect --command-line ARG...  the run mode and parent window of a command line
 
-#include "platform/paths.h"
+#include "app/startup.h"
+#include "os/paths.h"
 #include "settings/saver_setting.h"
 #include "settings/setting_table.h"
-#include "shell/startup.h"
 
 #include <nlohmann/json.hpp>
 

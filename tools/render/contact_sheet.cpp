@@ -4,9 +4,9 @@
 #include <cassert>
 #include <string>
 
-#include "platform/mul_div.h"
-#include "platform/raster.h"
-#include "platform/smooth_scale.h"
+#include "base/mul_div.h"
+#include "gfx/raster.h"
+#include "gfx/smooth_scale.h"
 
 namespace orvel::render {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvel::render {
 

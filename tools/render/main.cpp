@@ -36,15 +36,15 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "contact_sheet.h"
+#include "gfx/raster.h"
 #include "picture_files.h"
-#include "platform/control.h"
-#include "platform/random.h"
-#include "platform/raster.h"
 #include "sdl/sdl_platform.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"
+#include "ui/control.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/picture_formats.h"
-#include "platform/raster.h"
+#include "gfx/raster.h"
+#include "imaging/picture_formats.h"
 #include "sdl/sdl_platform.h"
 
 namespace orvel::render {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "gfx/bitmap.h"
 
 namespace orvel::render {
 

@@ -1,0 +1,81 @@
+#include "app/command_line.h"
+
+#include "base/number_text.h"
+#include "base/text_encoding.h"
+
+namespace orvel {
+
+HWND ReadParentWindow(const std::string& argument) {
+    return HWND(ParseDecimal32(argument).value_or(0));
+}
+
+HWND ReadWindowIdOption(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-window-id" || args[i] == "--window-id")
+            return ParseWindowId(args[i + 1]).value_or(0);
+    }
+    return 0;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "--help" || args[0] == "-help");
+}
+
+const char* const kUsageText =
+    "Usage: orvelsaver [MODE]\n"
+    "A picture slideshow screen saver; run it through a link named after its\n"
+    "settings file (NAME.scr beside NAME.002).\n"
+    "\n"
+    "  (none), /c          the settings dialog\n"
+    "  /s                  the show, full-screen\n"
+    "  /p WINDOW           the preview inside the X11 window WINDOW (decimal)\n"
+    "  /a WINDOW           the screen-saver password change\n"
+    "  -root               the show in the window a screen-saver daemon lends\n"
+    "                      through XSCREENSAVER_WINDOW\n"
+    "  -window-id ID       the preview inside window ID (0x hex or decimal), as a\n"
+    "                      screen-saver daemon's settings panel asks for it\n"
+    "  --help              this text\n";
+
+TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
+    TCommandLine line;
+    if (const HWND window = ReadWindowIdOption(args)) {
+        line.RunMode = kRunPreview;
+        line.ParentWindow = window;
+        return line;
+    }
+    // Without a second character there is no mode letter: the settings dialog opens,
+    // as for no argument at all.
+    if (args.empty()) return line;
+    // The first character plays no part, whatever it is: an en dash typed for
+    // "/" is one character of several bytes.
+    const std::string_view first = args[0];
+    const std::size_t skip = FirstCharSize(first);
+    if (first.empty() || skip >= first.size()) return line;
+    char letter = first[skip];
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    const bool hasWindow = args.size() >= 2;
+    switch (letter) {
+    case 'A':
+        if (hasWindow) {
+            line.RunMode = kRunPassword;
+            line.ParentWindow = ReadParentWindow(args[1]);
+        }
+        break;
+    case 'C':
+        line.RunMode = kRunSettingsC;
+        break;
+    case 'P':
+        if (hasWindow) {
+            line.RunMode = kRunPreview;
+            line.ParentWindow = ReadParentWindow(args[1]);
+        }
+        break;
+    default:
+        line.RunMode = kRunShow;
+        line.RecordForeground = true;
+        break;
+    }
+    return line;
+}
+
+} // namespace orvel

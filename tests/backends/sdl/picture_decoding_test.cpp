@@ -1,0 +1,322 @@
+#include "imaging/gif_image.h"
+#include "imaging/jpeg_image.h"
+#include "imaging/picture.h"
+#include "support/fuzz_seeds.h"
+#include "support/picture_files.h"
+#include "support/sdl_pictures_platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <array>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace orvel {
+namespace {
+
+using test::Bytes;
+
+Bytes truncated(Bytes b, std::size_t keep) {
+    b.resize(std::min(b.size(), keep));
+    return b;
+}
+
+Bytes encodePng(const Bitmap& b) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, b.width(), b.height(), 24, SDL_PIXELFORMAT_BGR24);
+    for (int y = 0; y < b.height(); ++y)
+        std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, b.row(y), b.width() * 3);
+    Bytes out(1 << 16);
+    SDL_RWops* rw = SDL_RWFromMem(out.data(), int(out.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    out.resize(std::size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+class PictureDecoding : public ::testing::Test {
+  protected:
+    test::SdlPicturesPlatform platform;
+    ScopedPlatform installed{platform};
+    test::TempFolder folder;
+};
+
+TEST_F(PictureDecoding, JpegDecodesToBgrRows) {
+    const Bitmap original(16, 8, rgb(200, 40, 10));
+    TJPEGImage jpeg;
+    ASSERT_EQ(jpeg.loadFromFile(folder.write("a.jpg", test::encodeJpeg(original))),
+              LoadError::None);
+    Bitmap out;
+    jpeg.assignTo(out);
+    ASSERT_EQ(out.width(), 16);
+    ASSERT_EQ(out.height(), 8);
+    const TColor c = out.pixel(5, 5);
+    EXPECT_NEAR(redOf(c), 200, 4);
+    EXPECT_NEAR(greenOf(c), 40, 4);
+    EXPECT_NEAR(blueOf(c), 10, 4);
+}
+
+// A CMYK JPEG with an Adobe marker (samples stored inverted), every pixel
+// holding the given samples.
+Bytes encodeCmykJpeg(int w, int h, std::array<std::uint8_t, 4> cmyk) {
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < w; ++x)
+        row.insert(row.end(), cmyk.begin(), cmyk.end());
+    return test::encodeJpegRows(w, h, 4, JCS_CMYK, [&](int) { return row.data(); });
+}
+
+TEST_F(PictureDecoding, CmykJpegBecomesBgr) {
+    TJPEGImage jpeg;
+    const Bytes file = encodeCmykJpeg(16, 8, {255, 0, 0, 255}); // no magenta, yellow or black
+    ASSERT_EQ(jpeg.loadFromMemory(file.data(), file.size()), LoadError::None);
+    const TColor c = jpeg.bitmap().pixel(3, 3);
+    EXPECT_NEAR(redOf(c), 255, 4);
+    EXPECT_NEAR(greenOf(c), 0, 4);
+    EXPECT_NEAR(blueOf(c), 0, 4);
+}
+
+TEST_F(PictureDecoding, GifTakesTheFirstImageOnItsLogicalScreen) {
+    test::GifLayout layout;
+    layout.width = 6;
+    layout.height = 10;
+    layout.left = 1;
+    layout.top = 1;
+    layout.imageW = 4;
+    layout.imageH = 9;
+    layout.background = 3; // red
+    layout.transparent = 0;
+    layout.interlace = true;
+    layout.frames = 2;
+    TGIFImage gif;
+    ASSERT_EQ(gif.loadFromMemory(test::encodeGif(layout).data(), test::encodeGif(layout).size()),
+              LoadError::None);
+    const Bitmap& b = gif.bitmap();
+    ASSERT_EQ(b.width(), 6);
+    ASSERT_EQ(b.height(), 10);
+    const TColor palette[] = {0, rgb(0, 0, 255), rgb(0, 255, 0), rgb(255, 0, 0)};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inImage = x >= 1 && x < 5 && y >= 1;
+            const int index = inImage ? (x - 1 + y - 1) % 4 : 0; // first frame only
+            const TColor expected = !inImage || index == 0 ? palette[3] : palette[index];
+            EXPECT_EQ(b.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(PictureDecoding, ContainerLoadsByRegisteredFormat) {
+    const Bitmap original = test::gradient(5, 3);
+    TPicture picture;
+    int changes = 0;
+    picture.OnChange = [&] { ++changes; };
+    ASSERT_EQ(picture.loadFromFile(folder.write("a.bmp", test::encodeBmp(original))),
+              LoadError::None);
+    ASSERT_TRUE(picture.holdsBitmap());
+    EXPECT_EQ(picture.bitmap(), original);
+    ASSERT_EQ(picture.loadFromFile(folder.write("b.PNG", encodePng(original))), LoadError::None);
+    EXPECT_EQ(picture.bitmap(), original);
+    EXPECT_EQ(changes, 2);
+
+    ASSERT_EQ(picture.loadFromFile(folder.write("c.ico", test::encodeIcon(8, 8))), LoadError::None);
+    ASSERT_FALSE(picture.holdsBitmap()); // transparency is kept until flattened
+    Bitmap over(8, 8, rgb(0, 255, 0));
+    picture.graphic()->drawOnto(over, 0, 0);
+    EXPECT_EQ(over.pixel(1, 4), rgb(0, 0, 255));
+    EXPECT_EQ(over.pixel(6, 4), rgb(0, 255, 0));
+}
+
+TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
+    const Bitmap original = test::gradient(64, 48);
+    const Bytes jpeg = test::encodeJpeg(original);
+    test::GifLayout bigGif;
+    bigGif.width = bigGif.height = 65000;
+    const Bytes png = encodePng(original);
+    Bytes giantPng = png;
+    giantPng[16] = giantPng[20] = 0x00;
+    giantPng[17] = giantPng[21] = 0x01; // 65536 x 65536 in the header
+    Bytes giantBmp = test::encodeBmp(original);
+    giantBmp[20] = giantBmp[24] = 0x01; // width and height 65536 + ...
+    struct Case {
+        const char* name;
+        Bytes content;
+        LoadError error;
+    };
+    const Case cases[] = {
+        {"empty.jpg", {}, LoadError::Corrupt},
+        {"short.jpg", truncated(jpeg, jpeg.size() / 2), LoadError::Corrupt},
+        {"header-only.jpg", truncated(jpeg, 200), LoadError::Corrupt},
+        {"giant.jpg", test::withJpegSize(jpeg, 65000, 65000), LoadError::TooLarge},
+        {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, LoadError::Corrupt},
+        {"png-inside.jpg", png, LoadError::Corrupt},
+        {"empty.gif", {}, LoadError::Corrupt},
+        {"short.gif", truncated(test::encodeGif({}), 30), LoadError::Corrupt},
+        {"giant.gif", test::encodeGif(bigGif), LoadError::TooLarge},
+        {"jpeg-inside.gif", jpeg, LoadError::UnknownFormat},
+        {"short.png", truncated(png, png.size() - 20), LoadError::Corrupt},
+        {"giant.png", giantPng, LoadError::TooLarge},
+        {"jpeg-inside.png", jpeg, LoadError::UnknownFormat},
+        {"png-inside.bmp", png, LoadError::UnknownFormat},
+        {"giant.bmp", giantBmp, LoadError::TooLarge},
+        {"short.bmp", truncated(test::encodeBmp(original), 60), LoadError::Corrupt},
+        {"short.ico", truncated(test::encodeIcon(16, 16), 30), LoadError::UnknownFormat},
+        {"picture.jpe", jpeg, LoadError::UnknownFormat},
+        {"no-extension", png, LoadError::UnknownFormat},
+    };
+    for (const Case& c : cases) {
+        TPicture picture;
+        picture.setBitmap(Bitmap(2, 2, rgb(1, 2, 3)));
+        const std::string path = folder.write(c.name, c.content);
+        LoadError error;
+        const std::string ext = PictureFormats::extensionOf(c.name);
+        if (ext == ".JPG") {
+            error = TJPEGImage().loadFromFile(path);
+        } else if (ext == ".GIF") {
+            error = TGIFImage().loadFromFile(path);
+        } else {
+            error = picture.loadFromFile(path);
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(picture.bitmap(), Bitmap(2, 2, rgb(1, 2, 3))) << c.name;
+    }
+    TPicture picture;
+    EXPECT_EQ(picture.loadFromFile(folder.path()), LoadError::CannotOpen);
+    EXPECT_EQ(picture.loadFromFile(folder.file("missing.bmp")), LoadError::CannotOpen);
+    EXPECT_FALSE(picture.hasGraphic());
+}
+
+// Each row decodes files of its own format and refuses the others, whatever
+// extension of the row they arrive under.
+TEST_F(PictureDecoding, EachFormatRowDecodesItsOwnFormatOnly) {
+    const Bitmap original = test::gradient(8, 6);
+    const struct {
+        std::string_view format;
+        Bytes file;
+    } samples[] = {
+        {"JPEG", test::encodeJpeg(original)}, {"GIF", test::encodeGif({})},
+        {"BMP", test::encodeBmp(original)},   {"PNG", encodePng(original)},
+        {"ICO", test::encodeIcon(8, 8)},
+    };
+    int checked = 0;
+    for (const PictureFormat& row : PictureFormats::all()) {
+        if (row.name == "TGA") continue; // no signature: other content is not refused up front
+        for (std::string_view extension : row.extensions) {
+            if (extension.empty()) continue;
+            EXPECT_EQ(PictureFormats::find(extension), &row) << extension;
+            for (const auto& sample : samples) {
+                const DecodeResult result = PictureFormats::decodeBytes(sample.file, extension);
+                const bool own = sample.format == row.name;
+                EXPECT_EQ(result.error == LoadError::None, own) << sample.format << extension;
+                EXPECT_EQ(result.graphic != nullptr, own) << sample.format << extension;
+                checked += own;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 7); // .JPG .JPEG .GIF .BMP .DIB .PNG .ICO
+}
+
+// A HEIF-family file of boxes only: a file type naming `brand` and item
+// properties declaring one image of w x h, with no image data at all.
+Bytes isobmff(const char* brand, std::uint32_t w, std::uint32_t h) {
+    auto be = [](Bytes& b, std::uint32_t v) {
+        b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                           std::uint8_t(v)});
+    };
+    auto box = [&](const char* type, const Bytes& body) {
+        Bytes b;
+        be(b, std::uint32_t(body.size() + 8));
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    Bytes ftypBody(brand, brand + 4);
+    be(ftypBody, 0);
+    ftypBody.insert(ftypBody.end(), {'m', 'i', 'f', '1'});
+    Bytes ispe(4, 0);
+    be(ispe, w);
+    be(ispe, h);
+    Bytes meta(4, 0);
+    const Bytes iprp = box("iprp", box("ipco", box("ispe", ispe)));
+    meta.insert(meta.end(), iprp.begin(), iprp.end());
+    Bytes out = box("ftyp", ftypBody);
+    const Bytes m = box("meta", meta);
+    out.insert(out.end(), m.begin(), m.end());
+    return out;
+}
+
+TEST(PictureFormats, DamagedHeicAndAvifAreRefusedBeforeOrByTheirDecoders) {
+    const struct {
+        const char* extension;
+        Bytes file;
+        LoadError error;
+    } cases[] = {
+        {".HEIC", isobmff("heic", 70000, 70000), LoadError::TooLarge},
+        {".HEIC", isobmff("heic", 64, 48), LoadError::Corrupt},
+        {".HEIC", isobmff("avif", 64, 48), LoadError::UnknownFormat}, // AVIF named .heic
+        {".HEIC", Bytes{'h', 'e', 'l', 'l', 'o'}, LoadError::UnknownFormat},
+        {".AVIF", isobmff("avif", 70000, 70000), LoadError::TooLarge},
+        {".AVIF", isobmff("avif", 64, 48), LoadError::Corrupt},
+        {".AVIF", isobmff("heic", 64, 48), LoadError::UnknownFormat},
+        {".AVIF", {}, LoadError::UnknownFormat},
+    };
+    for (const auto& c : cases) {
+        const DecodeResult result = PictureFormats::decodeBytes(c.file, c.extension);
+        EXPECT_EQ(result.error, c.error) << c.extension << " " << c.file.size();
+        EXPECT_EQ(result.graphic, nullptr);
+    }
+}
+
+// The colours at the centres of a picture's quarters, as letters: the
+// quartered seeds are red, blue / green, white as stored, so each of the
+// eight orientations gives its own string.
+std::string quarters(const Graphic& graphic) {
+    Bitmap out(graphic.width(), graphic.height());
+    graphic.drawOnto(out, 0, 0);
+    std::string letters;
+    for (const auto& [fx, fy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+        const TColor c = out.pixel(out.width() * fx / 4, out.height() * fy / 4);
+        const bool r = redOf(c) > 128, g = greenOf(c) > 128, b = blueOf(c) > 128;
+        letters += r && g && b ? 'W' : r ? 'R' : g ? 'G' : b ? 'B' : '?';
+    }
+    return letters;
+}
+
+TEST(PictureFormats, RealHeicAndAvifFilesDecodeUpright) {
+    const struct {
+        const char* seed;
+        const char* extension;
+        bool upright;
+        int width, height, orientation;
+        const char* quarters;
+    } cases[] = {
+        {"avif-16x16", ".AVIF", true, 16, 16, 1, "RRRR"},
+        // HEIF pictures come out of their decoder already turned (a quarter
+        // turn clockwise here), whatever the request.
+        {"heic-64x32-orientation6", ".HEIC", true, 32, 64, 1, "GRWB"},
+        {"heic-64x32-orientation6", ".HEIC", false, 32, 64, 1, "GRWB"},
+        // AVIF's quarter turn anticlockwise and top-bottom mirror: transposed.
+        {"avif-64x32-orientation5", ".AVIF", true, 32, 64, 5, "RGBW"},
+        {"avif-64x32-orientation5", ".AVIF", false, 64, 32, 5, "RBGW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.seed) + (c.upright ? " upright" : " as stored"));
+        DecodeRequest request;
+        request.upright = c.upright;
+        const DecodeResult result =
+            PictureFormats::decodeBytes(test::fuzzSeed(c.seed), c.extension, request);
+        ASSERT_EQ(result.error, LoadError::None);
+        EXPECT_EQ(result.graphic->width(), c.width);
+        EXPECT_EQ(result.graphic->height(), c.height);
+        EXPECT_EQ(result.metadata.orientation, c.orientation);
+        EXPECT_EQ(quarters(*result.graphic), c.quarters);
+    }
+}
+
+TEST(PictureFormats, ExtensionIsTheUpperCasedTailOfTheFileName) {
+    EXPECT_EQ(PictureFormats::extensionOf("a/b/Photo.JpEg"), ".JPEG");
+    EXPECT_EQ(PictureFormats::extensionOf("C:\\pics.d\\photo"), "");
+    EXPECT_EQ(PictureFormats::extensionOf("dir.x/photo"), "");
+    EXPECT_EQ(PictureFormats::extensionOf("photo.tar.gif"), ".GIF");
+}
+
+} // namespace
+} // namespace orvel

@@ -1,0 +1,157 @@
+// The fair shuffle: every entry once per round, never the same text twice in
+// a row, and its place carried from run to run through its state text.
+
+#include "show/shuffle_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace orvel {
+namespace {
+
+TextList Numbered(int count) {
+    TextList list;
+    for (int i = 0; i < count; ++i)
+        list.push_back("/photos/" + std::to_string(i) + ".jpg");
+    return list;
+}
+
+// The choices of `picks` calls, each given the text shown before.
+std::vector<int> Take(ShuffleOrder& order, const TextList& list, int picks, std::string& shown,
+                      std::uint32_t& seed) {
+    std::vector<int> taken;
+    for (int i = 0; i < picks; ++i) {
+        taken.push_back(order.Next(shown, seed = seed * 69069u + 1u));
+        shown = list[std::size_t(taken.back())];
+    }
+    return taken;
+}
+
+TEST(ShuffleOrder, EveryEntryOncePerRoundNeverTheSameTextTwiceInARow) {
+    const struct {
+        TextList list;
+        int rounds;
+        // Entries of one text that cannot be kept apart at a round's end give up
+        // their turn there, the same picture being on screen.
+        bool wholeRounds;
+    } cases[] = {
+        {Numbered(2), 50, true},
+        {Numbered(7), 30, true},
+        {{"a", "b", "a", "c", "a"}, 30, false},
+        {{"a", "a", "a", "b"}, 30, false},
+        {Numbered(1000), 3, true},
+    };
+    for (const auto& c : cases) {
+        const std::size_t count = c.list.size();
+        std::uint32_t seed = 7;
+        ShuffleOrder order(c.list, seed);
+        std::string shown;
+        const std::vector<int> taken = Take(order, c.list, int(count) * c.rounds, shown, seed);
+        for (std::size_t i = 1; i < taken.size(); ++i)
+            ASSERT_NE(c.list[std::size_t(taken[i])], c.list[std::size_t(taken[i - 1])])
+                << "pick " << i << " of " << ::testing::PrintToString(c.list);
+        if (c.wholeRounds) {
+            for (std::size_t round = 0; round < std::size_t(c.rounds); ++round) {
+                const auto from = taken.begin() + std::ptrdiff_t(round * count);
+                ASSERT_EQ(std::set<int>(from, from + std::ptrdiff_t(count)).size(), count)
+                    << "round " << round;
+            }
+        }
+        std::set<std::string> texts;
+        for (const int index : taken)
+            texts.insert(c.list[std::size_t(index)]);
+        EXPECT_EQ(texts, std::set<std::string>(c.list.begin(), c.list.end()));
+    }
+}
+
+TEST(ShuffleOrder, TenThousandPicturesShownOverSeveralRunsAreAllShown) {
+    const TextList list = Numbered(10000);
+    std::string state, shown;
+    std::uint32_t seed = 1;
+    std::vector<int> taken;
+    // Five-minute shows of varying length; each run starts afresh and takes up the place.
+    for (const int run : {1, 100, 2999, 17, 4000, 2883}) {
+        ShuffleOrder order(list, seed = seed * 69069u + 1u);
+        if (!state.empty()) {
+            ASSERT_TRUE(order.Restore(state));
+        }
+        std::string fresh; // nothing is on screen when a run starts
+        const std::vector<int> more = Take(order, list, run, fresh, seed);
+        if (!taken.empty()) {
+            EXPECT_NE(more.front(), taken.back()) << "where two runs meet";
+        }
+        taken.insert(taken.end(), more.begin(), more.end());
+        state = order.State();
+    }
+    ASSERT_EQ(taken.size(), 10000u);
+    EXPECT_EQ(std::set<int>(taken.begin(), taken.end()).size(), 10000u);
+}
+
+TEST(ShuffleOrder, DamagedOrStaleStateIsRefusedAndTheFreshRoundKept) {
+    const TextList list = Numbered(5);
+    ShuffleOrder saved(list, 42);
+    std::string shown;
+    std::uint32_t seed = 3;
+    Take(saved, list, 3, shown, seed);
+    const std::string good = saved.State();
+    const TextList grown = Numbered(6); // the order keeps a reference to its list
+    ShuffleOrder other(grown, 42);
+    TextList renamed = list;
+    renamed[2] = "/photos/two.jpg";
+    ShuffleOrder sameCountOtherList(renamed, 42);
+
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string cases[] = {
+        "",
+        "garbage",
+        good.substr(0, good.size() / 2),
+        good + "more\n",
+        replaced("shuffle 1", "shuffle 2"),
+        replaced("position 3", "position 6"),
+        replaced("position 3", "position -1"),
+        replaced("position 3", "position 3x"),
+        replaced("before -1", "before 5"),
+        replaced("seed ", "seed -"),
+        other.State(),              // the list has grown
+        sameCountOtherList.State(), // an entry changed
+    };
+    for (const std::string& text : cases) {
+        ShuffleOrder order(list, 9);
+        ShuffleOrder fresh(list, 9);
+        EXPECT_FALSE(order.Restore(text)) << text;
+        EXPECT_EQ(order.State(), fresh.State()) << text;
+    }
+    ShuffleOrder resumed(list, 9);
+    EXPECT_TRUE(resumed.Restore(good));
+    EXPECT_EQ(resumed.State(), good);
+    EXPECT_EQ(resumed.Position(), 3);
+}
+
+TEST(ShuffleOrder, StateFileIsNamedAfterTheSettingsInTheStateFolder) {
+    const char* saved = std::getenv("XDG_STATE_HOME");
+    const std::string keep = saved ? saved : "";
+    ::setenv("XDG_STATE_HOME", "/state", 1);
+    const std::string a = ShuffleStateFile("Holiday", "/savers/Holiday.002");
+    const std::string b = ShuffleStateFile("Holiday", "/other/Holiday.002");
+    EXPECT_TRUE(a.starts_with("/state/orvel/Holiday-") && a.ends_with(".shuffle")) << a;
+    EXPECT_NE(a, b) << "two savers of one name keep two places";
+    EXPECT_EQ(ShuffleStateFile("", "/savers/.002"), "");
+    ::setenv("XDG_STATE_HOME", "relative/path", 1); // not a base folder: the home's is used
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_TRUE(ShuffleStateFile("Holiday", "/x").starts_with("/home/someone/.local/state/orvel/"));
+    if (saved)
+        ::setenv("XDG_STATE_HOME", keep.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+}
+
+} // namespace
+} // namespace orvel
