@@ -31,6 +31,8 @@ packages=(
   tigervnc-standalone-server x11-xserver-utils
   # the screen-saver daemon and its settings panel that start the saver
   xscreensaver
+  # checks the Debian package as Debian would
+  lintian
 )
 
 SUDO=""
