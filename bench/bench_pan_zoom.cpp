@@ -48,8 +48,8 @@ ZoomWindow SweepWindow(int i) {
 }
 
 void BM_PanZoomFrame(benchmark::State& state) {
-    const ZoomUnit unit = ZoomUnit(state.range(0));
-    if (unit > WidestZoomUnit()) {
+    const ProcessorUnit unit = kZoomUnits.units[std::size_t(state.range(0))];
+    if (!Runs(unit)) {
         state.SkipWithError("the processor lacks this unit");
         return;
     }
@@ -66,7 +66,7 @@ void BM_PanZoomFrame(benchmark::State& state) {
     bench::ReportMedianRatio(state, "copy", copies, "pan_zoom", zooms, kTarget);
 }
 BENCHMARK(BM_PanZoomFrame)
-    ->DenseRange(0, int(ZoomUnit::Avx512))
+    ->DenseRange(0, int(kZoomUnits.units.size()) - 1)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 

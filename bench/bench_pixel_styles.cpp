@@ -5,6 +5,7 @@
 // makes it so.
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ void Copy(benchmark::State& state) {
 }
 
 // Whole frame of the cross-fade: beside (background != screen) or over it.
-void Blend(benchmark::State& state, orvel::BlendUnit unit, bool beside, int p) {
+void Blend(benchmark::State& state, orvel::ProcessorUnit unit, bool beside, int p) {
     Frames& f = Shared();
     const Bitmap& under = beside ? f.background : f.screen;
     for (auto _ : state) {
@@ -61,7 +62,7 @@ void Blend(benchmark::State& state, orvel::BlendUnit unit, bool beside, int p) {
     }
 }
 
-void Swing(benchmark::State& state, orvel::RotateUnit unit, bool beside, int p) {
+void Swing(benchmark::State& state, orvel::ProcessorUnit unit, bool beside, int p) {
     Frames& f = Shared();
     const Bitmap& under = beside ? f.background : f.screen;
     const double theta = orvel::SwingAngle(p);
@@ -75,7 +76,7 @@ void Swing(benchmark::State& state, orvel::RotateUnit unit, bool beside, int p) 
 
 // Every row of the frame from `columns` columns of the picture, as a squeeze
 // or a stretch across the frame draws them.
-void Resample(benchmark::State& state, orvel::ResampleUnit unit, int columns) {
+void Resample(benchmark::State& state, orvel::ProcessorUnit unit, int columns) {
     Frames& f = Shared();
     std::vector<int> offsets(kW);
     for (int i = 0; i < kW; ++i)
@@ -97,7 +98,7 @@ void Resample(benchmark::State& state, orvel::ResampleUnit unit, int columns) {
 }
 
 // Whole frame through a mask of three-pixel spans and gaps, as a comb's teeth.
-void Select(benchmark::State& state, orvel::SelectUnit unit) {
+void Select(benchmark::State& state, orvel::ProcessorUnit unit) {
     Frames& f = Shared();
     std::vector<std::uint8_t> mask(3 * kW);
     for (std::size_t i = 0; i < mask.size(); ++i)
@@ -110,41 +111,47 @@ void Select(benchmark::State& state, orvel::SelectUnit unit) {
     }
 }
 
-const char* const kBlendNames[] = {"scalar", "sse2", "avx2", "avx512"};
-const char* const kRotateNames[] = {"scalar", "avx2", "avx512"};
-const char* const kResampleNames[] = {"scalar", "ssse3", "avx512vbmi"};
-const char* const kSelectNames[] = {"scalar", "words", "avx2"};
+// Each unit of `units` this processor runs, with its name in lower case.
+template <class Units, class Each> void ForEachUnit(const Units& units, Each each) {
+    for (const orvel::ProcessorUnit unit : units) {
+        if (!orvel::Runs(unit)) continue;
+        std::string name(orvel::NameOf(unit));
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        each(unit, name);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("copy", Copy)->Unit(benchmark::kMillisecond);
-    for (int u = 0; u <= int(orvel::WidestBlendUnit()); ++u)
+    ForEachUnit(orvel::kBlendUnits, [](orvel::ProcessorUnit unit, const std::string& name) {
         for (bool beside : {true, false})
-            benchmark::RegisterBenchmark(
-                (std::string("blend/") + kBlendNames[u] + (beside ? "/beside" : "/over")).c_str(),
-                Blend, orvel::BlendUnit(u), beside, 37)
+            benchmark::RegisterBenchmark(("blend/" + name + (beside ? "/beside" : "/over")).c_str(),
+                                         Blend, unit, beside, 37)
                 ->Unit(benchmark::kMillisecond);
-    for (int u = 0; u <= int(orvel::WidestRotateUnit()); ++u)
+    });
+    ForEachUnit(orvel::kRotateUnits, [](orvel::ProcessorUnit unit, const std::string& name) {
         for (bool beside : {true, false})
             for (int p : {37, 73, 100})
-                benchmark::RegisterBenchmark((std::string("swing/") + kRotateNames[u] +
-                                              (beside ? "/beside" : "/over") +
-                                              "/p:" + std::to_string(p))
-                                                 .c_str(),
-                                             Swing, orvel::RotateUnit(u), beside, p)
+                benchmark::RegisterBenchmark(
+                    ("swing/" + name + (beside ? "/beside" : "/over") + "/p:" + std::to_string(p))
+                        .c_str(),
+                    Swing, unit, beside, p)
                     ->Unit(benchmark::kMillisecond);
-    for (int u = 0; u <= int(orvel::WidestResampleUnit()); ++u)
+    });
+    ForEachUnit(orvel::kResampleUnits, [](orvel::ProcessorUnit unit, const std::string& name) {
         for (int columns : {710, 1333, 1920})
             benchmark::RegisterBenchmark(
-                (std::string("resample/") + kResampleNames[u] + "/from:" + std::to_string(columns))
-                    .c_str(),
-                Resample, orvel::ResampleUnit(u), columns)
+                ("resample/" + name + "/from:" + std::to_string(columns)).c_str(), Resample, unit,
+                columns)
                 ->Unit(benchmark::kMillisecond);
-    for (int u = 0; u <= int(orvel::WidestSelectUnit()); ++u)
-        benchmark::RegisterBenchmark((std::string("select/") + kSelectNames[u]).c_str(), Select,
-                                     orvel::SelectUnit(u))
+    });
+    ForEachUnit(orvel::kSelectUnits, [](orvel::ProcessorUnit unit, const std::string& name) {
+        benchmark::RegisterBenchmark(("select/" + name).c_str(), Select, unit)
             ->Unit(benchmark::kMillisecond);
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ORVEL_X86
 #include <immintrin.h>
-#define ORVEL_ROW_PERMUTE 1
 #endif
 
 namespace orvel {
@@ -18,17 +17,7 @@ namespace {
 // the processor's cache between frames.
 constexpr std::size_t kUncachedBytes = std::size_t{16} << 20;
 
-ResampleUnit Widest() {
-#ifdef ORVEL_ROW_PERMUTE
-    // A two-table byte permute over 128 source bytes, 64 output bytes at a time.
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
-        return ResampleUnit::Avx512Vbmi;
-    if (__builtin_cpu_supports("ssse3")) return ResampleUnit::Ssse3;
-#endif
-    return ResampleUnit::Scalar;
-}
-
-#ifdef ORVEL_ROW_PERMUTE
+#ifdef ORVEL_X86
 #define ORVEL_SHUFFLE_TARGET __attribute__((target("ssse3")))
 #define ORVEL_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
@@ -50,28 +39,23 @@ ORVEL_WIDE_TARGET inline __m512i PermuteWindow(const std::uint8_t* window, __m51
 
 } // namespace
 
-ResampleUnit WidestResampleUnit() {
-    static const ResampleUnit widest = Widest();
-    return widest;
-}
-
 void ResampleRowDirect(std::uint8_t* out, const std::uint8_t* in, const int* offsets, int count) {
     for (int i = 0; i < 3 * count; ++i)
         out[i] = in[offsets[i / 3] + i % 3];
 }
 
-RowResampler::RowResampler(const Rows& rows, ResampleUnit unit)
+RowResampler::RowResampler(const Rows& rows, ProcessorUnit unit)
     : offsets_(rows.offsets), count_(rows.count) {
     if (count_ <= 0) return;
     const auto [lowest, highest] = std::minmax_element(offsets_, offsets_ + count_);
     highest_ = *highest;
-    unit = std::min(unit, WidestResampleUnit());
+    unit = kResampleUnits.Narrow(unit);
     // Whole cache lines go straight to memory where the caller reads none
     // back: no line is fetched only to be overwritten.
     stream_ = (rows.wholeRows || rows.destinationBytes >= kUncachedBytes) && !rows.readBack;
     // A squeeze to under about half the width spreads a block over more than
     // 128 source bytes, one to under a quarter over more than 256.
-    if (unit == ResampleUnit::Avx512Vbmi) {
+    if (unit == ProcessorUnit::Avx512Vbmi) {
         const int phase = int(reinterpret_cast<std::uintptr_t>(rows.firstOut) & 63);
         for (const int window : {128, 192, 256}) {
             window_ = window;
@@ -85,11 +69,11 @@ RowResampler::RowResampler(const Rows& rows, ResampleUnit unit)
             masks_.clear();
         }
     }
-    if (unit >= ResampleUnit::Ssse3) {
+    if (unit >= ProcessorUnit::Ssse3) {
         planPieces();
         // Pieces of one or two pixels gain nothing over a plain gather.
         if (std::size_t(count_) >= 3 * pieces_.size()) {
-            unit_ = ResampleUnit::Ssse3;
+            unit_ = ProcessorUnit::Ssse3;
             return;
         }
         pieces_.clear();
@@ -170,10 +154,10 @@ void RowResampler::flush() {
 
 void RowResampler::apply(std::uint8_t* out, const std::uint8_t* in, std::int64_t readable) const {
     switch (unit_) {
-#ifdef ORVEL_ROW_PERMUTE
-    case ResampleUnit::Avx512Vbmi:
+#ifdef ORVEL_X86
+    case ProcessorUnit::Avx512Vbmi:
         return applyBlocks(out, in, readable);
-    case ResampleUnit::Ssse3:
+    case ProcessorUnit::Ssse3:
         return applyPieces(out, in, readable);
 #endif
     default:
@@ -203,7 +187,7 @@ void RowResampler::copyBytes(std::uint8_t* out, const std::uint8_t* in, int from
         out[i] = in[offsets_[i / 3] + i % 3];
 }
 
-#ifdef ORVEL_ROW_PERMUTE
+#ifdef ORVEL_X86
 ORVEL_SHUFFLE_TARGET void RowResampler::applyPieces(std::uint8_t* out, const std::uint8_t* in,
                                                     std::int64_t readable) const {
     const int total = 3 * count_;
@@ -303,7 +287,7 @@ void RowResampler::applyPair(std::uint8_t* out0, const std::uint8_t* in0, std::u
         apply(out1, in1, readable);
         return;
     }
-#ifdef ORVEL_ROW_PERMUTE
+#ifdef ORVEL_X86
     switch (window_) {
     case 128:
         return permutePair<128>(out0, in0, out1, in1);

@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/processor_unit.h"
+
 namespace orvel {
 
-// Instruction sets the resampler can be held to, narrowest first; each is
-// tested against ResampleRowDirect on a processor that has it.
+// Units the resampler can be held to, narrowest first; each is tested
+// against ResampleRowDirect on a processor that has it.
 //  - Scalar: a gather, a pixel at a time.
 //  - Ssse3: pieces of up to five pixels, each one 16-byte shuffle.
 //  - Avx512Vbmi: blocks of 64 output bytes, each one permute over a window of
 //    up to 256 source bytes, written in whole cache lines.
-enum class ResampleUnit { Scalar, Ssse3, Avx512Vbmi };
-
-// The widest the processor has.
-ResampleUnit WidestResampleUnit();
+inline constexpr ProcessorUnits kResampleUnits{ProcessorUnit::Scalar, ProcessorUnit::Ssse3,
+                                               ProcessorUnit::Avx512Vbmi};
 
 // The rule as written, one byte at a time: output pixel i is the three bytes
 // at in + offsets[i]. The reference for every unit.
@@ -50,13 +50,13 @@ class RowResampler {
 
     // A unit wider than the processor has is narrowed to what it has, and
     // one that gains nothing on this table to the next narrower.
-    explicit RowResampler(const Rows& rows, ResampleUnit unit = WidestResampleUnit());
+    explicit RowResampler(const Rows& rows, ProcessorUnit unit = kResampleUnits.Widest());
     ~RowResampler();
     RowResampler(const RowResampler&) = delete;
     RowResampler& operator=(const RowResampler&) = delete;
 
     // The unit the rows are drawn with.
-    ResampleUnit unit() const { return unit_; }
+    ProcessorUnit unit() const { return unit_; }
 
     // Writes the table's pixels to out from the source row at in, of which
     // `readable` bytes may be read. The row may wait to be drawn with the
@@ -102,7 +102,7 @@ class RowResampler {
 
     const int* offsets_;
     int count_;
-    ResampleUnit unit_ = ResampleUnit::Scalar;
+    ProcessorUnit unit_ = ProcessorUnit::Scalar;
     bool stream_ = false; // whole cache lines go past the cache
     bool pair_ = false;   // rows wait to be drawn two at a time
     int highest_ = 0;     // the table's highest offset

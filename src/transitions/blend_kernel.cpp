@@ -4,9 +4,8 @@
 #include <cassert>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ORVEL_X86
 #include <immintrin.h>
-#define ORVEL_BLEND_X86 1
 #endif
 
 namespace orvel {
@@ -40,7 +39,7 @@ std::size_t NoVector(const Blend&) {
     return 0;
 }
 
-#ifdef ORVEL_BLEND_X86
+#ifdef ORVEL_X86
 // Even bytes are masked into 16-bit lanes, odd bytes shifted down into them, so
 // each quotient is one high multiply and the result is put back with one shift.
 std::size_t BlendSse2(const Blend& b) {
@@ -109,25 +108,14 @@ ORVEL_WIDE_TARGET std::size_t BlendAvx512(const Blend& b) {
 }
 #endif
 
-BlendUnit Widest() {
-#ifdef ORVEL_BLEND_X86
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
-        return BlendUnit::Avx512;
-    if (__builtin_cpu_supports("avx2")) return BlendUnit::Avx2;
-    return BlendUnit::Sse2;
-#else
-    return BlendUnit::Scalar;
-#endif
-}
-
-BlendPath PathFor(BlendUnit unit) {
-    switch (std::min(unit, WidestBlendUnit())) {
-#ifdef ORVEL_BLEND_X86
-    case BlendUnit::Avx512:
+BlendPath PathFor(ProcessorUnit unit) {
+    switch (kBlendUnits.Narrow(unit)) {
+#ifdef ORVEL_X86
+    case ProcessorUnit::Avx512:
         return BlendAvx512;
-    case BlendUnit::Avx2:
+    case ProcessorUnit::Avx2:
         return BlendAvx2;
-    case BlendUnit::Sse2:
+    case ProcessorUnit::Sse2:
         return BlendSse2;
 #endif
     default:
@@ -136,11 +124,6 @@ BlendPath PathFor(BlendUnit unit) {
 }
 
 } // namespace
-
-BlendUnit WidestBlendUnit() {
-    static const BlendUnit widest = Widest();
-    return widest;
-}
 
 void BlendBytesDirect(std::uint8_t* out, const std::uint8_t* background,
                       const std::uint8_t* picture, std::size_t count, int p) {
@@ -151,7 +134,7 @@ void BlendBytesDirect(std::uint8_t* out, const std::uint8_t* background,
 }
 
 void BlendBytes(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
-                std::size_t count, int p, BlendUnit unit) {
+                std::size_t count, int p, ProcessorUnit unit) {
     assert(p >= 0 && p <= 100);
     if (p == 0 || p == 100) {
         const std::uint8_t* from = p == 0 ? background : picture;

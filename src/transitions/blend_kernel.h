@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/processor_unit.h"
+
 namespace orvel {
 
-// Instruction sets the fast path can be held to, narrowest first; each is
-// tested against the formula on a processor that has it.
-enum class BlendUnit { Scalar, Sse2, Avx2, Avx512 };
-
-// The widest the processor has.
-BlendUnit WidestBlendUnit();
+// Units the fast path can be held to, narrowest first; each is tested
+// against the formula on a processor that has it.
+inline constexpr ProcessorUnits kBlendUnits{ProcessorUnit::Scalar, ProcessorUnit::Sse2,
+                                            ProcessorUnit::Avx2, ProcessorUnit::Avx512};
 
 // The formula as written, one byte at a time; the reference the fast path is
 // tested against. out may be background itself.
@@ -27,6 +27,6 @@ void BlendBytesDirect(std::uint8_t* out, const std::uint8_t* background,
 // (c * ceil(k * 65536 / 100)) >> 16. out may be background itself. A unit
 // wider than the processor has is narrowed to what it has.
 void BlendBytes(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
-                std::size_t count, int p, BlendUnit unit = WidestBlendUnit());
+                std::size_t count, int p, ProcessorUnit unit = kBlendUnits.Widest());
 
 } // namespace orvel

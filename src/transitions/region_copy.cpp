@@ -6,9 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ORVEL_X86
 #include <immintrin.h>
-#define ORVEL_SELECT_X86 1
 #endif
 
 namespace orvel {
@@ -80,7 +79,7 @@ std::size_t SelectWords(std::uint8_t* out, const std::uint8_t* background,
     return i;
 }
 
-#ifdef ORVEL_SELECT_X86
+#ifdef ORVEL_X86
 __attribute__((target("avx2"))) std::size_t SelectAvx2(std::uint8_t* out,
                                                        const std::uint8_t* background,
                                                        const std::uint8_t* picture,
@@ -96,20 +95,13 @@ __attribute__((target("avx2"))) std::size_t SelectAvx2(std::uint8_t* out,
 }
 #endif
 
-SelectUnit Widest() {
-#ifdef ORVEL_SELECT_X86
-    if (__builtin_cpu_supports("avx2")) return SelectUnit::Avx2;
-#endif
-    return SelectUnit::Words;
-}
-
-SelectPath PathFor(SelectUnit unit) {
-    switch (std::min(unit, WidestSelectUnit())) {
-#ifdef ORVEL_SELECT_X86
-    case SelectUnit::Avx2:
+SelectPath PathFor(ProcessorUnit unit) {
+    switch (kSelectUnits.Narrow(unit)) {
+#ifdef ORVEL_X86
+    case ProcessorUnit::Avx2:
         return SelectAvx2;
 #endif
-    case SelectUnit::Words:
+    case ProcessorUnit::Words:
         return SelectWords;
     default:
         return SelectNone;
@@ -118,11 +110,6 @@ SelectPath PathFor(SelectUnit unit) {
 
 } // namespace
 
-SelectUnit WidestSelectUnit() {
-    static const SelectUnit widest = Widest();
-    return widest;
-}
-
 void SelectBytesDirect(std::uint8_t* out, const std::uint8_t* background,
                        const std::uint8_t* picture, const std::uint8_t* mask, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -130,13 +117,13 @@ void SelectBytesDirect(std::uint8_t* out, const std::uint8_t* background,
 }
 
 void SelectBytes(std::uint8_t* out, const std::uint8_t* background, const std::uint8_t* picture,
-                 const std::uint8_t* mask, std::size_t n, SelectUnit unit) {
+                 const std::uint8_t* mask, std::size_t n, ProcessorUnit unit) {
     const std::size_t i = PathFor(unit)(out, background, picture, mask, n);
     SelectBytesDirect(out + i, background + i, picture + i, mask + i, n - i);
 }
 
 void ComposeThroughRegion(Bitmap& screen, const Bitmap& background, const Bitmap& picture,
-                          const Region& region, SelectUnit unit) {
+                          const Region& region, ProcessorUnit unit) {
     assert(background.width() == screen.width() && background.height() == screen.height());
     const bool lay = &background != &screen;
     const int w = std::min(screen.width(), picture.width()),

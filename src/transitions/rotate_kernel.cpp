@@ -6,9 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ORVEL_X86
 #include <immintrin.h>
-#define ORVEL_ROTATE_X86 1
 #endif
 
 // The source coordinates must round exactly as the formula's: a multiply and
@@ -80,7 +79,7 @@ void RunScalar(const Turn& turn, const Source& src, const Run& run) {
     }
 }
 
-#ifdef ORVEL_ROTATE_X86
+#ifdef ORVEL_X86
 // Eight pixels at a time: four lanes of doubles per coordinate, one 32-bit
 // gather, and a byte shuffle that drops each fourth byte. The conversions
 // round in the current mode, half to even by default, as nearbyint does.
@@ -170,22 +169,12 @@ ORVEL_WIDE_TARGET void RunAvx512(const Turn& turn, const Source& src, const Run&
 }
 #endif
 
-RotateUnit Widest() {
-#ifdef ORVEL_ROTATE_X86
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi"))
-        return RotateUnit::Avx512;
-    if (__builtin_cpu_supports("avx2")) return RotateUnit::Avx2;
-#endif
-    return RotateUnit::Scalar;
-}
-
-RunKernel KernelFor(RotateUnit unit) {
-    switch (std::min(unit, WidestRotateUnit())) {
-#ifdef ORVEL_ROTATE_X86
-    case RotateUnit::Avx512:
+RunKernel KernelFor(ProcessorUnit unit) {
+    switch (kRotateUnits.Narrow(unit)) {
+#ifdef ORVEL_X86
+    case ProcessorUnit::Avx512Vbmi:
         return RunAvx512;
-    case RotateUnit::Avx2:
+    case ProcessorUnit::Avx2:
         return RunAvx2;
 #endif
     default:
@@ -211,11 +200,6 @@ void CopyBytes(std::uint8_t* to, const std::uint8_t* from, int pixels) {
 
 } // namespace
 
-RotateUnit WidestRotateUnit() {
-    static const RotateUnit widest = Widest();
-    return widest;
-}
-
 void RotateDirect(const RotateTarget& t, int cx, int cy, double theta) {
     const double c = std::cos(theta), s = std::sin(theta);
     for (int r = 0; r < t.height; ++r) {
@@ -231,7 +215,7 @@ void RotateDirect(const RotateTarget& t, int cx, int cy, double theta) {
 }
 
 void Rotate(const RotateTarget& t, const std::uint8_t* background, std::ptrdiff_t backgroundStride,
-            int cx, int cy, double theta, RotateUnit unit) {
+            int cx, int cy, double theta, ProcessorUnit unit) {
     const int w = t.width, h = t.height;
     const bool own = background == t.screen;
     if (!(theta >= 0.0 && theta <= std::numbers::pi / 2)) {

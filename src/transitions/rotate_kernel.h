@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/processor_unit.h"
+
 namespace orvel {
 
 struct RotateTarget {
@@ -18,12 +20,10 @@ struct RotateTarget {
     int width, height;
 };
 
-// Instruction sets the fast path can be held to, narrowest first; each is
-// tested against the formula on a processor that has it.
-enum class RotateUnit { Scalar, Avx2, Avx512 };
-
-// The widest the processor has.
-RotateUnit WidestRotateUnit();
+// Units the fast path can be held to, narrowest first; each is tested
+// against the formula on a processor that has it.
+inline constexpr ProcessorUnits kRotateUnits{ProcessorUnit::Scalar, ProcessorUnit::Avx2,
+                                             ProcessorUnit::Avx512Vbmi};
 
 // The formula as written, pixel by pixel, drawn over the frame as it is; the
 // reference for the fast path.
@@ -42,6 +42,6 @@ void RotateDirect(const RotateTarget& t, int cx, int cy, double theta);
 // the same integers. Angles outside [0, pi/2] take the direct path. A unit
 // wider than the processor has is narrowed to what it has.
 void Rotate(const RotateTarget& t, const std::uint8_t* background, std::ptrdiff_t backgroundStride,
-            int cx, int cy, double theta, RotateUnit unit = WidestRotateUnit());
+            int cx, int cy, double theta, ProcessorUnit unit = kRotateUnits.Widest());
 
 } // namespace orvel

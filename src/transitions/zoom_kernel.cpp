@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ORVEL_X86
 // The intrinsics that narrow, widen or permute start from a register the
 // headers leave undefined on purpose; GCC takes it for a mistake.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include <immintrin.h>
-#define ORVEL_ZOOM_X86 1
 #endif
 
 namespace orvel {
@@ -86,7 +85,7 @@ void SampleRowScalar(std::uint8_t* out, const std::uint8_t* blended, const Colum
     }
 }
 
-#ifdef ORVEL_ZOOM_X86
+#ifdef ORVEL_X86
 // 16 frame bytes of a row, in two halves of 8: each half reads one 16-byte
 // window of the blended row, from its `base` on, through a byte shuffle in
 // its own lane that widens the bytes to 16 bits as it picks them.
@@ -309,27 +308,11 @@ ORVEL_ZOOM_WIDE void SampleRowAvx512(std::uint8_t* out, const std::uint8_t* blen
 }
 #endif
 
-ZoomUnit Widest() {
-#ifdef ORVEL_ZOOM_X86
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
-        return ZoomUnit::Avx512;
-    if (__builtin_cpu_supports("avx2")) return ZoomUnit::Avx2;
-    if (__builtin_cpu_supports("ssse3")) return ZoomUnit::Ssse3;
-#endif
-    return ZoomUnit::Scalar;
-}
-
 bool Drawable(const Bitmap& src, const ZoomWindow& window, const Bitmap& dst) {
     return !src.empty() && !dst.empty() && window.width > 0 && window.height > 0;
 }
 
 } // namespace
-
-ZoomUnit WidestZoomUnit() {
-    static const ZoomUnit widest = Widest();
-    return widest;
-}
 
 void ZoomDirect(const Bitmap& src, const ZoomWindow& window, Bitmap& dst) {
     if (!Drawable(src, window, dst)) return;
@@ -351,14 +334,14 @@ void ZoomDirect(const Bitmap& src, const ZoomWindow& window, Bitmap& dst) {
     }
 }
 
-void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst, ZoomUnit unit) {
+void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst, ProcessorUnit unit) {
     if (!Drawable(src, window, dst)) return;
     const Axis x = AxisOf(window.left, window.width, dst.width());
     const Axis y = AxisOf(window.top, window.height, dst.height());
     const Columns columns = ColumnsOf(x, dst.width(), src.width());
     // The blended row, with room for a whole vector window past its last byte.
     std::vector<std::uint8_t> blended(std::size_t(3 * src.width() + 128));
-    unit = std::min(unit, WidestZoomUnit());
+    unit = kZoomUnits.Narrow(unit);
     // Every frame row: its two source rows blended, then sampled.
     const auto eachRow = [&](auto blend, auto sample) {
         for (int j = 0; j < dst.height(); ++j) {
@@ -368,17 +351,17 @@ void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst, Zoom
             sample(dst.row(j), blended.data());
         }
     };
-#ifdef ORVEL_ZOOM_X86
-    if (unit == ZoomUnit::Avx512) {
+#ifdef ORVEL_X86
+    if (unit == ProcessorUnit::Avx512Vbmi) {
         const std::vector<Chunk> chunks = ChunksOf(columns);
         if (!chunks.empty())
             return eachRow(BlendRowsAvx512, [&](std::uint8_t* out, const std::uint8_t* in) {
                 SampleRowAvx512(out, in, chunks, 3 * dst.width());
             });
     }
-    if (unit >= ZoomUnit::Ssse3) {
+    if (unit >= ProcessorUnit::Ssse3) {
         const std::vector<HalfChunks> halves = HalfChunksOf(columns);
-        if (!halves.empty() && unit >= ZoomUnit::Avx2)
+        if (!halves.empty() && unit >= ProcessorUnit::Avx2)
             return eachRow(BlendRowsAvx2, [&](std::uint8_t* out, const std::uint8_t* in) {
                 SampleRowAvx2(out, in, halves, columns);
             });

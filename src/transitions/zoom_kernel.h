@@ -13,6 +13,7 @@
 // the two columns of that blended row, (tL * (256 - fx) + tR * fx + 128) >> 8.
 // The column taps are worked out once a frame; every row reads them.
 
+#include "base/processor_unit.h"
 #include "gfx/bitmap.h"
 
 namespace orvel {
@@ -23,12 +24,10 @@ struct ZoomWindow {
     double left = 0, top = 0, width = 0, height = 0;
 };
 
-// Instruction sets the fast path can be held to, narrowest first; each is
-// tested against the formula on a processor that has it.
-enum class ZoomUnit { Scalar, Ssse3, Avx2, Avx512 };
-
-// The widest the processor has.
-ZoomUnit WidestZoomUnit();
+// Units the fast path can be held to, narrowest first; each is tested
+// against the formula on a processor that has it.
+inline constexpr ProcessorUnits kZoomUnits{ProcessorUnit::Scalar, ProcessorUnit::Ssse3,
+                                           ProcessorUnit::Avx2, ProcessorUnit::Avx512Vbmi};
 
 // The formula as written, pixel by pixel; the reference for the fast path.
 void ZoomDirect(const Bitmap& src, const ZoomWindow& window, Bitmap& dst);
@@ -42,6 +41,6 @@ void ZoomDirect(const Bitmap& src, const ZoomWindow& window, Bitmap& dst);
 // processor has is narrowed to what it has. An empty source or frame, or an
 // empty window, draws nothing.
 void ZoomBilinear(const Bitmap& src, const ZoomWindow& window, Bitmap& dst,
-                  ZoomUnit unit = WidestZoomUnit());
+                  ProcessorUnit unit = kZoomUnits.Widest());
 
 } // namespace orvel

@@ -59,7 +59,7 @@ class Rows {
     std::vector<std::uint8_t> buffer_;
 };
 
-using RowResamplerUnits = test::ProcessorUnitTest<ResampleUnit, WidestResampleUnit>;
+using RowResamplerUnits = test::ProcessorUnitTest;
 
 TEST_P(RowResamplerUnits, EachRowEqualsTheRule) {
     struct Case {
@@ -92,7 +92,7 @@ TEST_P(RowResamplerUnits, EachRowEqualsTheRule) {
         {1000, 300, false, 50, 950},
         {1000, 21, false, 990, 1000},
     };
-    std::set<ResampleUnit> used;
+    std::set<ProcessorUnit> used;
     for (const Case& c : cases)
         for (const int phase : {0, 1, 17, 48, 63})
             for (const bool lastRow : {false, true}) {
@@ -188,15 +188,8 @@ TEST_P(RowResamplerUnits, RowsInPairsAndPastTheCacheEqualTheRule) {
         }
 }
 
-std::string UnitName(const testing::TestParamInfo<ResampleUnit>& info) {
-    static const char* const kNames[] = {"Scalar", "Ssse3", "Avx512Vbmi"};
-    return kNames[int(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Units, RowResamplerUnits,
-                         testing::Values(ResampleUnit::Scalar, ResampleUnit::Ssse3,
-                                         ResampleUnit::Avx512Vbmi),
-                         UnitName);
+INSTANTIATE_TEST_SUITE_P(Units, RowResamplerUnits, testing::ValuesIn(kResampleUnits.units),
+                         test::UnitName);
 
 } // namespace
 } // namespace orvel

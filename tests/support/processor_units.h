@@ -5,15 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/processor_unit.h"
+
 namespace orvel::test {
 
-template <class Unit, Unit (*Widest)()>
-class ProcessorUnitTest : public testing::TestWithParam<Unit> {
+class ProcessorUnitTest : public testing::TestWithParam<ProcessorUnit> {
   protected:
     void SetUp() override {
-        if (this->GetParam() > Widest())
-            GTEST_SKIP() << "this processor lacks unit " << int(this->GetParam());
+        if (!Runs(GetParam())) GTEST_SKIP() << "this processor lacks unit " << NameOf(GetParam());
     }
 };
+
+inline std::string UnitName(const testing::TestParamInfo<ProcessorUnit>& info) {
+    return std::string(NameOf(info.param));
+}
+
+// The units of `units` this processor runs, narrowest first.
+template <class Units> std::vector<ProcessorUnit> RunnableUnits(const Units& units) {
+    std::vector<ProcessorUnit> runnable;
+    for (const ProcessorUnit unit : units)
+        if (Runs(unit)) runnable.push_back(unit);
+    return runnable;
+}
 
 } // namespace orvel::test

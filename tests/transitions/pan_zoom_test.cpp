@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "gfx/text.h"
+#include "support/processor_units.h"
 #include "transitions/frame_pictures.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
@@ -18,11 +19,8 @@
 namespace orvel {
 namespace {
 
-std::vector<ZoomUnit> ZoomUnits() {
-    std::vector<ZoomUnit> units;
-    for (int u = 0; u <= int(WidestZoomUnit()); ++u)
-        units.push_back(ZoomUnit(u));
-    return units;
+std::vector<ProcessorUnit> ZoomUnits() {
+    return test::RunnableUnits(kZoomUnits);
 }
 
 Bitmap Noise(int w, int h, std::uint32_t seed) {
@@ -54,7 +52,7 @@ TEST(ZoomKernel, EveryUnitDrawsTheFormula) {
         const Bitmap src = Noise(c.sw, c.sh, std::uint32_t(c.sw * 31 + c.dw));
         Bitmap direct(c.dw, c.dh);
         ZoomDirect(src, c.window, direct);
-        for (const ZoomUnit unit : ZoomUnits()) {
+        for (const ProcessorUnit unit : ZoomUnits()) {
             Bitmap fast(c.dw, c.dh);
             ZoomBilinear(src, c.window, fast, unit);
             EXPECT_TRUE(fast == direct) << c.sw << "x" << c.sh << " into " << c.dw << "x" << c.dh
@@ -70,7 +68,7 @@ TEST(ZoomKernel, SamplesBetweenPixelsByTheirDistance) {
     src.setPixel(0, 1, rgb(0, 0, 0));
     src.setPixel(1, 1, rgb(200, 100, 255));
     const Bitmap uniform(5, 4, rgb(9, 99, 199));
-    for (const ZoomUnit unit : ZoomUnits()) {
+    for (const ProcessorUnit unit : ZoomUnits()) {
         // The whole picture is itself, a uniform one stays uniform at any zoom.
         Bitmap same(2, 2);
         ZoomBilinear(src, {0, 0, 2, 2}, same, unit);

@@ -46,7 +46,7 @@ Region RandomRegion(int w, int h) {
     return builder.take();
 }
 
-using SelectUnits = test::ProcessorUnitTest<SelectUnit, WidestSelectUnit>;
+using SelectUnits = test::ProcessorUnitTest;
 
 // Every length up to past two wide vectors, at every offset within a word:
 // the units' ends must neither drop a byte nor write one past the end.
@@ -102,14 +102,7 @@ TEST_P(SelectUnits, EveryPixelFromThePictureInsideAndTheBackgroundOutside) {
             }
 }
 
-std::string UnitName(const testing::TestParamInfo<SelectUnit>& info) {
-    static const char* const kNames[] = {"Scalar", "Words", "Avx2"};
-    return kNames[int(info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Units, SelectUnits,
-                         testing::Values(SelectUnit::Scalar, SelectUnit::Words, SelectUnit::Avx2),
-                         UnitName);
+INSTANTIATE_TEST_SUITE_P(Units, SelectUnits, testing::ValuesIn(kSelectUnits.units), test::UnitName);
 
 } // namespace
 } // namespace orvel

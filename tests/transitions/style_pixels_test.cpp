@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "support/processor_units.h"
 #include "transitions/blend_kernel.h"
 #include "transitions/frame_pictures.h"
 #include "transitions/pixel_styles.h"
@@ -15,11 +16,8 @@ namespace orvel {
 namespace {
 
 // Every unit the processor has, narrowest first.
-std::vector<BlendUnit> BlendUnits() {
-    std::vector<BlendUnit> units;
-    for (int u = 0; u <= int(WidestBlendUnit()); ++u)
-        units.push_back(BlendUnit(u));
-    return units;
+std::vector<ProcessorUnit> BlendUnits() {
+    return test::RunnableUnits(kBlendUnits);
 }
 
 TEST(StyleCrossFade, FastBytesEqualTheFormulaForEveryPair) {
@@ -34,7 +32,7 @@ TEST(StyleCrossFade, FastBytesEqualTheFormulaForEveryPair) {
     for (int p = 0; p <= 100; ++p) {
         std::vector<std::uint8_t> direct(n);
         BlendBytesDirect(direct.data(), background.data(), picture.data(), n, p);
-        for (const BlendUnit unit : BlendUnits()) {
+        for (const ProcessorUnit unit : BlendUnits()) {
             std::vector<std::uint8_t> beside(n, 0x5a), over = background;
             BlendBytes(beside.data(), background.data(), picture.data(), n, p, unit);
             BlendBytes(over.data(), over.data(), picture.data(), n, p, unit);
@@ -52,7 +50,7 @@ TEST(StyleCrossFade, EveryLengthUpToTwoWideVectors) {
         background[i] = std::uint8_t(37 * i + 11);
         picture[i] = std::uint8_t(255 - 53 * i);
     }
-    for (const BlendUnit unit : BlendUnits())
+    for (const ProcessorUnit unit : BlendUnits())
         for (std::size_t n = 0; n <= 129; ++n)
             for (int p : {1, 37, 50, 99}) {
                 std::vector<std::uint8_t> direct(130, 0xee), fast(130, 0xee);
@@ -113,11 +111,8 @@ TEST(StyleSwing, NothingOfThePictureAtTheStart) {
     }
 }
 
-std::vector<RotateUnit> RotateUnits() {
-    std::vector<RotateUnit> units;
-    for (int u = 0; u <= int(WidestRotateUnit()); ++u)
-        units.push_back(RotateUnit(u));
-    return units;
+std::vector<ProcessorUnit> RotateUnits() {
+    return test::RunnableUnits(kRotateUnits);
 }
 
 RotateTarget TargetOf(Bitmap& screen, const Bitmap& picture) {
@@ -163,7 +158,7 @@ TEST(StyleSwing, FastPathEqualsTheDirectFormula) {
             for (const double theta : angles) {
                 Bitmap direct = snapshot;
                 RotateDirect(TargetOf(direct, picture), pivot.X, pivot.Y, theta);
-                for (const RotateUnit unit : RotateUnits()) {
+                for (const ProcessorUnit unit : RotateUnits()) {
                     Bitmap over = snapshot, beside(size.w, size.h, rgb(1, 2, 3));
                     Rotate(TargetOf(over, picture), over.data(), over.stride(), pivot.X, pivot.Y,
                            theta, unit);
