@@ -17,6 +17,8 @@ function(orvel_test_dir name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # GoogleTest's headers cost each test file seconds to parse: once per program.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
