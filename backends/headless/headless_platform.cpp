@@ -1,7 +1,6 @@
 #include "headless/headless_platform.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace orvel {
@@ -77,25 +76,31 @@ std::unique_ptr<NativeWindow> HeadlessDisplay::Adopt(HWND window) {
                                             TSize{area.Width(), area.Height()}, window, false, 0);
 }
 
-void HeadlessDisplay::Attach(NativeWindow*) {}
-void HeadlessDisplay::Detach(NativeWindow*) {}
+void HeadlessDisplay::Attach(NativeWindow* window) {
+    FWindows.push_back(window);
+}
+
+void HeadlessDisplay::Detach(NativeWindow* window) {
+    std::erase(FWindows, window);
+}
+
+bool HeadlessDisplay::TakeQuitRequest() {
+    if (!FSignals.Take()) return false;
+    if (!FWindows.empty() && FWindows.front()->OnMessage)
+        FLoop.PostMessage({WM_CLOSE, 0, 0}, FWindows.front()->OnMessage);
+    return true;
+}
 
 void HeadlessDisplay::Wait(int timeoutMs) {
-    std::unique_lock lock(FMutex);
-    auto woken = [this] { return FWakePending; };
-    if (timeoutMs < 0)
-        FWoken.wait(lock, woken);
-    else
-        FWoken.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
-    FWakePending = false;
+    if (!TakeQuitRequest()) {
+        WaitReadable({FWake.Descriptor(), FSignals.Descriptor()}, timeoutMs);
+        TakeQuitRequest();
+    }
+    FWake.Clear();
 }
 
 void HeadlessDisplay::Wake() {
-    {
-        std::lock_guard lock(FMutex);
-        FWakePending = true;
-    }
-    FWoken.notify_one();
+    FWake.Set();
 }
 
 void HeadlessDisplay::Send(NativeWindow& window, const TMessage& message) {
@@ -110,7 +115,9 @@ HeadlessPlatform::HeadlessPlatform(TSize screen) {
 }
 
 std::unique_ptr<DisplayServer> HeadlessPlatform::OpenDisplay(EventLoop& loop) {
-    return std::make_unique<HeadlessDisplay>(loop, FDesktop);
+    auto display = std::make_unique<HeadlessDisplay>(loop, FDesktop);
+    if (!display->Ok()) return nullptr;
+    return display;
 }
 
 } // namespace orvel

@@ -1,13 +1,15 @@
 #pragma once
 // The platform without a display: windows are bitmaps in memory, the loop
-// waits on a condition, the desktop remembers what it was told. It serves
+// waits for a wake-up or a termination signal (which closes the main window,
+// the first attached), the desktop remembers what it was told. It serves
 // tests of the shell's windows and machines without a display. Test platforms derive from it to add
 // what they need (a picture decoder, a media player) and install themselves.
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
+#include <vector>
 
+#include "os/termination_signals.h"
+#include "os/wake_event.h"
 #include "platform/headless_desktop.h"
 #include "platform/platform.h"
 
@@ -56,6 +58,8 @@ class HeadlessDisplay final : public DisplayServer {
     // desktop of no monitors has one of 640 x 480.
     HeadlessDisplay(EventLoop& loop, HeadlessDesktop& desktop);
     ~HeadlessDisplay() override; // gives the loop its own wait back
+    // False when the system had no wake-up descriptor to spare.
+    bool Ok() const { return FWake.Ok(); }
 
     std::unique_ptr<NativeWindow> CreateFullScreen(const std::string& caption,
                                                    std::size_t monitor) override;
@@ -76,10 +80,13 @@ class HeadlessDisplay final : public DisplayServer {
     HeadlessDesktop& FDesktop;
     // The desktop's monitor `index`, or the first.
     TRect Monitor(std::size_t index) const;
+    // A SIGTERM or SIGINT taken posts WM_CLOSE to the main window; true when
+    // one was taken.
+    bool TakeQuitRequest();
     HWND FNextHandle = 0x100;
-    std::mutex FMutex;
-    std::condition_variable FWoken;
-    bool FWakePending = false;
+    WakeEvent FWake;
+    TerminationSignals FSignals;
+    std::vector<NativeWindow*> FWindows; // attached, the main one first
 };
 
 class HeadlessPlatform : public Platform {

@@ -19,7 +19,8 @@ namespace orvel {
 //  left/right/middle    WM_?BUTTONDOWN / UP, a second click WM_?BUTTONDBLCLK
 //  wheel                WM_MOUSEWHEEL, wParam's high word 120 per notch
 //  exposed / resized    WM_PAINT / WM_SIZE (lParam width | height << 16)
-//  close request, quit  WM_CLOSE (a quit is what SIGTERM and SIGINT become)
+//  close request, quit  WM_CLOSE (SIGTERM and SIGINT are the display's own,
+//                       never the library's quit)
 std::optional<TMessage> TranslateEvent(const SDL_Event& event);
 
 // The virtual-key code of an SDL key: letters and digits as their upper-case

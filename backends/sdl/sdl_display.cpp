@@ -4,9 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include "sdl/input_translation.h"
 #include "sdl/sound_device.h"
@@ -82,26 +79,29 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(EventLoop& loop) {
     // (NativeWindow::Monitors); the video library's own copy of them would
     // only be rebuilt, leaking a little, on every change of a monitor.
     SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    // SIGTERM and SIGINT are the saver's own (TerminationSignals), whatever
+    // the environment asks of the library.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     // Decided before any thread starts, for the music players that open audio later.
     SilenceAudioWithoutDevice();
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        close(wake);
-        return nullptr;
-    }
+    auto signals = std::make_unique<TerminationSignals>();
+    auto wake = std::make_unique<WakeEvent>();
+    if (!wake->Ok() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     if (!previousErrorHandler) previousErrorHandler = XSetErrorHandler(ForgiveVanishedWindows);
     // Listening starts before anyone asks for the monitors, so no change
     // between the two goes unheard.
     int randrEventBase = -1;
     Display* watch = OpenWatch(&randrEventBase);
-    auto display = std::unique_ptr<SdlDisplay>(new SdlDisplay(loop, wake, watch, randrEventBase));
+    auto display = std::unique_ptr<SdlDisplay>(
+        new SdlDisplay(loop, std::move(signals), std::move(wake), watch, randrEventBase));
     loop.SetWakeSource(display.get());
     return display;
 }
 
-SdlDisplay::SdlDisplay(EventLoop& loop, int wakeFd, _XDisplay* watch, int randrEventBase)
-    : FLoop(loop), FWakeFd(wakeFd), FWatch(watch), FRandrEventBase(randrEventBase) {
+SdlDisplay::SdlDisplay(EventLoop& loop, std::unique_ptr<TerminationSignals> signals,
+                       std::unique_ptr<WakeEvent> wake, _XDisplay* watch, int randrEventBase)
+    : FLoop(loop), FSignals(std::move(signals)), FWake(std::move(wake)), FWatch(watch),
+      FRandrEventBase(randrEventBase) {
     SDL_GetGlobalMouseState(&FPointerX, &FPointerY);
 }
 
@@ -112,7 +112,6 @@ SdlDisplay::~SdlDisplay() {
     // for the watch's last requests.
     if (FWatch) XCloseDisplay(FWatch);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    close(FWakeFd);
 }
 
 std::unique_ptr<NativeWindow> SdlDisplay::CreateFullScreen(const std::string& caption,
@@ -211,25 +210,32 @@ bool SdlDisplay::TakeWatchNotices() {
     return any;
 }
 
+bool SdlDisplay::TakeQuitRequest() {
+    if (!FSignals->Take()) return false;
+    if (!FWindows.empty() && FWindows.front()->OnMessage)
+        FLoop.PostMessage({WM_CLOSE, 0, 0}, FWindows.front()->OnMessage);
+    return true;
+}
+
 void SdlDisplay::Wait(int timeoutMs) {
     const bool routed = Drain();
-    if (TakeWatchNotices() || routed) return;
+    const bool noticed = TakeWatchNotices();
+    if (TakeQuitRequest() || noticed || routed) return;
     // Events Xlib has already read sit in its queue, not on the socket.
     if (!FConnection || XPending(FConnection) == 0) {
-        pollfd waits[3] = {{FWakeFd, POLLIN, 0},
-                           {FWatch ? ConnectionNumber(FWatch) : -1, POLLIN, 0},
-                           {FConnection ? ConnectionNumber(FConnection) : -1, POLLIN, 0}};
-        poll(waits, 3, timeoutMs); // a signal (SIGTERM) ends it early too; -1 is skipped
-        std::uint64_t count;
-        if (waits[0].revents & POLLIN) (void)!read(FWakeFd, &count, sizeof count);
+        WaitReadable({FWake->Descriptor(), FSignals->Descriptor(),
+                      FWatch ? ConnectionNumber(FWatch) : -1,
+                      FConnection ? ConnectionNumber(FConnection) : -1},
+                     timeoutMs);
+        FWake->Clear();
     }
     Drain();
     TakeWatchNotices();
+    TakeQuitRequest();
 }
 
 void SdlDisplay::Wake() {
-    const std::uint64_t one = 1;
-    (void)!write(FWakeFd, &one, sizeof one);
+    FWake->Set();
 }
 
 bool SdlDisplay::IsMove(const SDL_Event& event) {

@@ -1,8 +1,9 @@
 #pragma once
 // The video back end's display server: the loop sleeps on the display
-// connection, a wake-up descriptor and a connection that hears of monitor
-// changes and of the hosts' sizes, and every event for one of the saver's
-// windows is translated into a message and queued for that window.
+// connection, a wake-up descriptor, a connection that hears of monitor
+// changes and of the hosts' sizes, and the termination signals' descriptor;
+// every event for one of the saver's windows is translated into a message and
+// queued for that window, and a SIGTERM or SIGINT closes the main window.
 //
 // The video library's own wait is not used: it wakes itself with a message to
 // a window, which never arrives when the window belongs to another program
@@ -12,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "os/termination_signals.h"
+#include "os/wake_event.h"
 #include "platform/display_server.h"
 #include "sdl/sdl_window.h"
 
@@ -40,13 +43,17 @@ class SdlDisplay final : public DisplayServer {
     void Wake() override;
 
   private:
-    SdlDisplay(EventLoop& loop, int wakeFd, struct _XDisplay* watch, int randrEventBase);
+    SdlDisplay(EventLoop& loop, std::unique_ptr<TerminationSignals> signals,
+               std::unique_ptr<WakeEvent> wake, struct _XDisplay* watch, int randrEventBase);
     // Routes every event the video library has now; true when there was one.
     bool Drain();
     // Reads the notices that arrived on the watch: a monitor's change posts
     // WM_DISPLAYCHANGE to every attached window, a host's new size or end to
     // the windows of that host. True when there was a notice.
     bool TakeWatchNotices();
+    // A SIGTERM or SIGINT taken posts WM_CLOSE to the main window; true when
+    // one was taken.
+    bool TakeQuitRequest();
     void Route(const SDL_Event& event);
     SdlWindow* WindowFor(std::uint32_t sdlId) const;
 
@@ -55,7 +62,10 @@ class SdlDisplay final : public DisplayServer {
     bool IsMove(const SDL_Event& event);
 
     EventLoop& FLoop;
-    int FWakeFd;                             // an eventfd: readable after Wake
+    // Caught from before the video library starts, which is told to leave
+    // the signals alone.
+    std::unique_ptr<TerminationSignals> FSignals;
+    std::unique_ptr<WakeEvent> FWake;        // readable after Wake
     struct _XDisplay* FConnection = nullptr; // the video library's, once a window is attached
     // A connection of our own that hears only of monitor changes (the video
     // library's is told to ignore them) and of the attached windows' hosts

@@ -1,10 +1,13 @@
 #include "app/fullscreen_form.h"
 
 #include "app/password.h"
+#include "app/show_input.h"
 #include "base/random.h"
 #include "music/music_playlist.h"
 #include "platform/cursor.h"
 #include "platform/platform.h"
+
+#include <utility>
 
 namespace orvel {
 namespace {
@@ -14,6 +17,13 @@ constexpr std::uint32_t kMousePeriodMs = 2000;
 // One question to the display server per look at a lent window's size, where
 // the display does not tell of it.
 constexpr std::uint32_t kSizeWatchMs = 100;
+
+// What the show's controls do to a slideshow.
+constexpr std::pair<ShowCommand, void (TRunOrvelscreen::*)()> kControls[] = {
+    {ShowCommand::Next, &TRunOrvelscreen::ShowNext},
+    {ShowCommand::Previous, &TRunOrvelscreen::ShowPrevious},
+    {ShowCommand::Pause, &TRunOrvelscreen::TogglePause},
+};
 
 } // namespace
 
@@ -155,57 +165,35 @@ void TFullscreenForm::MouseTimerTimer() {
 
 void TFullscreenForm::ApplicationEvents1Message(const TMessage& message, bool& handled) {
     if (!Visible()) return;
-    const bool mouseEnds = !FSettings.ShowCursor;
-    switch (message.Msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (FSettings.KeyboardPress)
-            TryEndShow(); // the key is still dispatched
-        else if (FSettings.ShowControls && message.Msg == WM_KEYDOWN)
-            SteerShow(message);
+    const ShowAction action = LookUpShowInput(ShowStage::Watch, message, FSettings);
+    if (action.consumed) handled = true;
+    switch (action.command) {
+    case ShowCommand::End:
+        TryEndShow();
         break;
-    case WM_SYSCOMMAND:
-        if (message.WParam == SC_SCREENSAVE) handled = true; // no second saver over the show
-        break;
-    case WM_MOUSEMOVE:
-        if (mouseEnds && FSettings.MouseMove) {
-            if (FMouseMoveAllowance > 0)
-                --FMouseMoveAllowance;
-            else
-                TryEndShow();
-        }
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-        if (mouseEnds && FSettings.MousePress) {
+    case ShowCommand::EndAfterMoves:
+        if (FMouseMoveAllowance > 0)
+            --FMouseMoveAllowance;
+        else
             TryEndShow();
-            handled = true;
-        }
         break;
-    default:
+    case ShowCommand::Next:
+    case ShowCommand::Previous:
+    case ShowCommand::Pause:
+        SteerShow(action.command);
+        break;
+    default: // KeepShowing is the consumed request itself
         break;
     }
 }
 
-void TFullscreenForm::SteerShow(const TMessage& key) {
+void TFullscreenForm::SteerShow(ShowCommand command) {
     // Every monitor's slideshow steps and pauses together.
     for (const auto& screen : FScreens) {
         TRunOrvelscreen* runner = screen->Runner.get();
         if (!runner) continue;
-        switch (key.WParam) {
-        case VK_RIGHT:
-            runner->ShowNext();
-            break;
-        case VK_LEFT:
-            runner->ShowPrevious();
-            break;
-        case VK_SPACE:
-            // A held space repeats its key-down; only the press itself counts.
-            if (!(key.LParam & kKeyWasDown)) runner->TogglePause();
-            break;
-        default:
-            break;
-        }
+        for (const auto& [control, action] : kControls)
+            if (control == command) (runner->*action)();
     }
 }
 
@@ -216,28 +204,28 @@ void TFullscreenForm::TryEndShow() {
 
 void TFullscreenForm::WindowMessage(Screen& screen, const TMessage& message) {
     ScreenHost& host = *screen.Host;
-    switch (message.Msg) {
-    case WM_CLOSE:
+    const int x = PointX(message.LParam), y = PointY(message.LParam);
+    switch (LookUpShowInput(ShowStage::Window, message, FSettings).command) {
+    case ShowCommand::Close:
         Close();
         break;
-    case WM_PAINT:
-    case WM_SIZE:
+    case ShowCommand::HostMessage:
         host.HandleWindowMessage(message);
         break;
-    case WM_DISPLAYCHANGE:
+    case ShowCommand::HostChanged:
         // Each window follows its own monitor, or a lent one its owner's size;
         // the main one also counts the monitors.
         screen.Window->FollowHostSize();
         if (&screen == FScreens.front().get()) AddNewMonitors();
         break;
-    case WM_MOUSEMOVE:
-        host.MouseMove(PointX(message.LParam), PointY(message.LParam));
+    case ShowCommand::PointerMove:
+        host.MouseMove(x, y);
         break;
-    case WM_LBUTTONDOWN:
-        host.MouseDown(TMouseButton::mbLeft, PointX(message.LParam), PointY(message.LParam));
+    case ShowCommand::PointerDown:
+        host.MouseDown(TMouseButton::mbLeft, x, y);
         break;
-    case WM_LBUTTONUP:
-        host.MouseUp(TMouseButton::mbLeft, PointX(message.LParam), PointY(message.LParam));
+    case ShowCommand::PointerUp:
+        host.MouseUp(TMouseButton::mbLeft, x, y);
         break;
     default:
         break;

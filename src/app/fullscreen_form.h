@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/show_input.h"
 #include "platform/display_server.h"
 #include "platform/screen_host.h"
 #include "settings/saver_setting.h"
@@ -63,9 +64,9 @@ class TFullscreenForm {
     void MouseTimerTimer();
     void ApplicationEvents1Message(const TMessage& message, bool& handled);
     void TryEndShow();
-    // With keys that do not end the show and the show's controls on: Right
-    // the next picture, Left the one before, Space pause and resume.
-    void SteerShow(const TMessage& key);
+    // The show's controls (Next, Previous, Pause: show_input.h says which
+    // keys ask for them, and when) on every monitor's slideshow.
+    void SteerShow(ShowCommand command);
 
     int MouseMoveAllowance() const { return FMouseMoveAllowance; }
     // The window, driver and host of a monitor's part of the show (in the

@@ -1,5 +1,6 @@
 #include "app/preview_form.h"
 
+#include "app/show_input.h"
 #include "platform/platform.h"
 
 namespace orvel {
@@ -65,19 +66,17 @@ void TPreviewForm::FollowHost() {
 }
 
 void TPreviewForm::WindowMessage(const TMessage& message) {
-    // Input over the preview does nothing to it.
-    switch (message.Msg) {
-    case WM_CLOSE:
+    switch (LookUpShowInput(ShowStage::Window, message, FSettings).command) {
+    case ShowCommand::Close:
         Close();
         break;
-    case WM_PAINT:
-    case WM_SIZE:
+    case ShowCommand::HostMessage:
         FHost->HandleWindowMessage(message);
         break;
-    case WM_DISPLAYCHANGE: // the host was resized or destroyed
+    case ShowCommand::HostChanged: // the host was resized or destroyed
         FollowHost();
         break;
-    default:
+    default: // input over the preview does nothing to it
         break;
     }
 }

@@ -69,7 +69,7 @@ TEST(InputTranslation, MapsEventsToMessages) {
         {"exposed", Window(SDL_WINDOWEVENT_EXPOSED), WM_PAINT, 0},
         {"close", Window(SDL_WINDOWEVENT_CLOSE), WM_CLOSE, 0},
         {"focus", Window(SDL_WINDOWEVENT_FOCUS_LOST), WM_NULL, 0},
-        {"quit (signal)", OfType(SDL_QUIT), WM_CLOSE, 0},
+        {"quit", OfType(SDL_QUIT), WM_CLOSE, 0},
         {"text input", OfType(SDL_TEXTINPUT), WM_NULL, 0},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -133,7 +134,22 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
     if (!errorLog.empty())
         posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&FPid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) FPid = -1;
+    // The saver starts as a desktop starts it, whatever the test runner
+    // inherited: no signal blocked, SIGTERM and SIGINT at their default
+    // actions (a background job's SIGINT is ignored).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, terminating;
+    sigemptyset(&none);
+    sigemptyset(&terminating);
+    sigaddset(&terminating, SIGTERM);
+    sigaddset(&terminating, SIGINT);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &terminating);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawn(&FPid, argp[0], &actions, &attributes, argp.data(), envp.data()) != 0)
+        FPid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -160,6 +176,16 @@ std::optional<int> SaverProcess::WaitExit(int timeoutMs) {
 
 void SaverProcess::Signal(int signal) {
     if (Running()) kill(FPid, signal);
+}
+
+bool SaverProcess::Catches(int signal) {
+    if (!Running()) return false;
+    // The process's caught signals, a mask in hexadecimal, bit n - 1 for signal n.
+    std::ifstream status("/proc/" + std::to_string(FPid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 } // namespace orvel::test

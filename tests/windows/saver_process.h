@@ -60,6 +60,8 @@ class SaverProcess {
     // or ended by a signal.
     std::optional<int> WaitExit(int timeoutMs = 10000);
     void Signal(int signal);
+    // True while the saver has a handler of its own for `signal`.
+    bool Catches(int signal);
 
   private:
     pid_t FPid = -1;

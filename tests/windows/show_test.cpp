@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -179,6 +180,42 @@ TEST_F(ShowTest, WithEveryExitConditionOffOnlyASignalEndsIt) {
     show.Signal(SIGTERM);
     EXPECT_EQ(show.WaitExit(), 0);
     EXPECT_TRUE(saver.Calls().empty());
+}
+
+TEST_F(ShowTest, TermAndInterruptCloseTheShowAsACloseRequestDoes) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const Window before = x.CreateWindow(x.Root(), 10, 10, 50, 50);
+        XSetInputFocus(x.Connection(), before, RevertToParent, CurrentTime);
+        XSync(x.Connection(), False);
+        SaverFolder saver;
+        // The video library is told to keep its own handlers out of it, so
+        // only the saver's can turn the signal into a close.
+        SaverProcess show(x, saver, {"/s"}, {"SDL_NO_SIGNAL_HANDLERS=1"});
+        WaitForShow();
+        ASSERT_TRUE(show.Catches(signal));
+
+        show.Signal(signal);
+        EXPECT_EQ(show.WaitExit(5000), 0);
+        EXPECT_EQ(x.FindWindow("Screen Show"), 0u);
+        // Only the show's own end gives the foreground back.
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x.Connection(), &focus, &revert);
+        EXPECT_EQ(focus, before);
+        XDestroyWindow(x.Connection(), before);
+    }
+}
+
+TEST_F(ShowTest, TheBackEndWithoutADisplayClosesOnTermAndInterruptToo) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        SaverFolder saver;
+        SaverProcess show(x, saver, {"/s"}, {"ORVEL_PLATFORM=headless"});
+        ASSERT_TRUE(WaitUntil([&] { return show.Catches(signal); })) << "the show is not up";
+        show.Signal(signal);
+        EXPECT_EQ(show.WaitExit(5000), 0);
+    }
 }
 
 TEST_F(ShowTest, ArrowsStepThroughThePicturesWhenKeysDoNotEndTheShow) {
