@@ -12,9 +12,11 @@
 #undef Button1
 
 #include <algorithm>
+#include <cassert>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 
@@ -93,21 +95,21 @@ Fl_Choice* Choice(Origin o, int left, int top, int width,
     return choice;
 }
 
-// A key of our own as its control shows it: a Boolean as 0 or 1, a choice
-// as its number.
-int OptionValue(const TSaverSetting& setting, const SettingKey& key) {
+// A key as its control shows it: a Boolean as 0 or 1, a choice as its
+// number, a number or colour as it is. No text key has a control.
+int KeyValue(const TSaverSetting& setting, const SettingKey& key) {
     return std::visit(
         [&](auto member) -> int {
             using Value = std::remove_cvref_t<decltype(setting.*member)>;
-            if constexpr (std::is_same_v<Value, bool> || std::is_same_v<Value, std::uint8_t>)
-                return setting.*member;
+            if constexpr (std::is_same_v<Value, std::string>)
+                return 0;
             else
-                return 0; // no key of our own is a number or a text
+                return setting.*member;
         },
         key.Field);
 }
 
-void SetOptionValue(TSaverSetting& setting, const SettingKey& key, int value) {
+void SetKeyValue(TSaverSetting& setting, const SettingKey& key, int value) {
     std::visit(
         [&](auto member) {
             using Value = std::remove_cvref_t<decltype(setting.*member)>;
@@ -115,8 +117,24 @@ void SetOptionValue(TSaverSetting& setting, const SettingKey& key, int value) {
                 setting.*member = value != 0;
             else if constexpr (std::is_same_v<Value, std::uint8_t>)
                 setting.*member = static_cast<std::uint8_t>(value);
+            else if constexpr (std::is_same_v<Value, std::int32_t>)
+                setting.*member = value;
         },
         key.Field);
+}
+
+// The row of a described key or of one of our own (exact spelling).
+const SettingKey* KeyRow(std::string_view key) {
+    if (const SettingKey* row = FindSettingKey(key)) return row;
+    for (const SettingKey& row : kOptionKeys)
+        if (row.Key == key) return &row;
+    return nullptr;
+}
+
+// The row in kOptionKeys of a key of our own; nothing for a described key.
+std::optional<std::size_t> OptionRow(const SettingKey* key) {
+    if (key < kOptionKeys.data() || key >= kOptionKeys.data() + kOptionKeys.size()) return {};
+    return std::size_t(key - kOptionKeys.data());
 }
 
 Fl_Button* Button(int left, int top, const char* text) {
@@ -200,6 +218,7 @@ TDistributeConfigForm::TDistributeConfigForm(TSaverSetting& setting, std::string
         page->end();
     }
     PageControl1->end();
+    BindClassicKeys();
 
     _BtnOK = Button(244, 272, "&OK");
     _BtnOK->shortcut(FL_Enter);
@@ -382,15 +401,40 @@ void TDistributeConfigForm::BuildMorePage() {
     Bind("ShowControls", ShowControlsCheck);
 }
 
-void TDistributeConfigForm::Bind(std::string_view key, OptionWidget control) {
-    for (std::size_t row = 0; row < kOptionKeys.size(); ++row)
-        if (kOptionKeys[row].Key == key) FOptions.push_back({row, control});
+// The keys of the Options and Exit Conditions pages.
+void TDistributeConfigForm::BindClassicKeys() {
+    Bind("StetchImage", RadioPair{StretchRadio, OriginalRadio});
+    Bind("RandomImage", RadioPair{RandomizeRadio, NormalizeRadio});
+    Bind("BackgroundColor", BackcolorCb);
+    Bind("ImageInterval", IntervalEdit);
+    Bind("EffectSpeed", SpeedEdit);
+    Bind("PlayMusic", PlayMusicCheck, false,
+         [](const TSaverSetting& s) { return !s.Music.empty(); });
+    Bind("ForceHide", CaptionCheck, true, [](const TSaverSetting& s) { return s.Position != 0; });
+    Bind("MouseMove", MouseMoveCheck);
+    Bind("MousePress", MousePressCheck);
+    Bind("KeyboardPress", KeyboardCheck);
+    Bind("ShowCursor", ShowCursorCheck);
+}
+
+void TDistributeConfigForm::Bind(std::string_view key, BoundControl control, bool inverted,
+                                 Meaningful when) {
+    const SettingKey* row = KeyRow(key);
+    assert(row && "a bound key is in the settings table");
+    FBindings.push_back({row, control, inverted, when});
 }
 
 Fl_Widget* TDistributeConfigForm::OptionControl(std::string_view key) const {
-    for (const OptionBinding& option : FOptions)
-        if (kOptionKeys[option.Row].Key == key)
-            return std::visit([](auto* control) -> Fl_Widget* { return control; }, option.Control);
+    for (const Binding& binding : FBindings)
+        if (OptionRow(binding.Key) && binding.Key->Key == key)
+            return std::visit(
+                [](const auto& control) -> Fl_Widget* {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(control)>, RadioPair>)
+                        return control.on;
+                    else
+                        return control;
+                },
+                binding.Control);
     return nullptr;
 }
 
@@ -445,27 +489,35 @@ void TDistributeConfigForm::FormShow() {
     std::string readme = FResourceFolder + "readme.txt";
     FReadme->text(FileExists(readme) ? ReadmeText(readme).c_str() : "");
 
-    (s.StetchImage ? StretchRadio : OriginalRadio)->setonly();
-    (s.RandomImage ? RandomizeRadio : NormalizeRadio)->setonly();
-
-    // A colour outside the sixteen is kept as the "Custom" entry, so that OK
-    // without a change does not turn the background black.
-    if (!IsStandardColor(s.BackgroundColor)) BackcolorCb->CustomColor(s.BackgroundColor);
-    BackcolorCb->Value(s.BackgroundColor);
-    IntervalEdit->Value(s.ImageInterval);
-    SpeedEdit->Value(s.EffectSpeed);
-
-    bool haveMusic = !s.Music.empty();
-    haveMusic ? PlayMusicCheck->activate() : PlayMusicCheck->deactivate();
-    bool haveCaption = s.Position != 0;
-    haveCaption ? CaptionCheck->activate() : CaptionCheck->deactivate();
-    CaptionCheck->value(haveCaption && !s.ForceHide);
-    PlayMusicCheck->value(haveMusic && s.PlayMusic);
-
-    MouseMoveCheck->value(s.MouseMove);
-    MousePressCheck->value(s.MousePress);
-    KeyboardCheck->value(s.KeyboardPress);
-    ShowCursorCheck->value(s.ShowCursor);
+    for (Binding& binding : FBindings) {
+        const bool meaningful = !binding.When || binding.When(s);
+        int value = KeyValue(s, *binding.Key);
+        if (binding.Inverted) value = !value;
+        if (!meaningful) value = 0;
+        binding.Shown = std::visit(
+            [&](auto control) -> int {
+                using Control = decltype(control);
+                if constexpr (std::is_same_v<Control, RadioPair>) {
+                    (value ? control.on : control.off)->setonly();
+                    return control.on->value();
+                } else if constexpr (std::is_same_v<Control, IntSpinEdit*>) {
+                    control->Value(value);
+                    return control->Value();
+                } else if constexpr (std::is_same_v<Control, ColorComboBox*>) {
+                    // A colour outside the sixteen is kept as the "Custom"
+                    // entry, so that OK without a change does not turn the
+                    // background black.
+                    if (!IsStandardColor(value)) control->CustomColor(value);
+                    control->Value(value);
+                    return control->Value();
+                } else {
+                    if (binding.When) meaningful ? control->activate() : control->deactivate();
+                    control->value(value);
+                    return control->value();
+                }
+            },
+            binding.Control);
+    }
     ShowCursorCheckClick();
 
     if (s.HideKindroText) {
@@ -476,16 +528,6 @@ void TDistributeConfigForm::FormShow() {
         _Textkindro->show();
     }
     TitlePanel->Caption(s.ScrName);
-
-    for (OptionBinding& option : FOptions) {
-        const int value = OptionValue(s, kOptionKeys[option.Row]);
-        option.Shown = std::visit(
-            [&](auto* control) -> int {
-                control->value(value);
-                return control->value();
-            },
-            option.Control);
-    }
 }
 
 void TDistributeConfigForm::ShowCursorCheckClick() {
@@ -501,23 +543,24 @@ void TDistributeConfigForm::ShowCursorCheckClick() {
 
 void TDistributeConfigForm::_BtnOKClick() {
     TSaverSetting& s = FSetting;
-    s.MouseMove = MouseMoveCheck->value();
-    s.MousePress = MousePressCheck->value();
-    s.KeyboardPress = KeyboardCheck->value();
-    s.ShowCursor = ShowCursorCheck->value();
-    s.BackgroundColor = BackcolorCb->Value();
-    s.ImageInterval = IntervalEdit->Value();
-    s.StetchImage = StretchRadio->value();
-    s.RandomImage = RandomizeRadio->value();
-    s.EffectSpeed = SpeedEdit->Value();
-    s.PlayMusic = PlayMusicCheck->value();
-    s.ForceHide = !CaptionCheck->value();
     OptionRows changed;
-    for (const OptionBinding& option : FOptions) {
-        const int value =
-            std::visit([](auto* control) -> int { return control->value(); }, option.Control);
-        SetOptionValue(s, kOptionKeys[option.Row], value);
-        if (value != option.Shown) changed.set(option.Row);
+    for (const Binding& binding : FBindings) {
+        const int value = std::visit(
+            [](auto control) -> int {
+                using Control = decltype(control);
+                if constexpr (std::is_same_v<Control, RadioPair>)
+                    return control.on->value();
+                else if constexpr (std::is_same_v<Control, IntSpinEdit*> ||
+                                   std::is_same_v<Control, ColorComboBox*>)
+                    return control->Value();
+                else
+                    return control->value();
+            },
+            binding.Control);
+        SetKeyValue(s, *binding.Key, binding.Inverted ? !value : value);
+        if (const std::optional<std::size_t> row = OptionRow(binding.Key);
+            row && value != binding.Shown)
+            changed.set(*row);
     }
     if (std::optional<std::string> error = FSave(changed)) {
         ShowError(*error);

@@ -122,13 +122,25 @@ class TDistributeConfigForm : public Fl_Double_Window {
     Fl_Widget* OptionControl(std::string_view key) const;
 
   private:
-    using OptionWidget = std::variant<FlatCheck*, Fl_Choice*>;
-    // A control of the "More" page, its key's row in kOptionKeys, and the
-    // value FormShow put into it.
-    struct OptionBinding {
-        std::size_t Row;
-        OptionWidget Control;
-        int Shown = 0;
+    // Two radio buttons showing one Boolean: `on` is selected for true.
+    struct RadioPair {
+        FlatCheck* on;
+        FlatCheck* off;
+    };
+    using BoundControl =
+        std::variant<FlatCheck*, Fl_Choice*, IntSpinEdit*, ColorComboBox*, RadioPair>;
+    // Whether the record gives a key meaning; where it does not, its control
+    // is disabled and shows off (the music check needs music, the caption
+    // check a caption).
+    using Meaningful = bool (*)(const TSaverSetting&);
+    // One key the dialog shows: its row in the settings table, or in
+    // kOptionKeys for a key of our own, and the control that shows it.
+    struct Binding {
+        const SettingKey* Key;
+        BoundControl Control;
+        bool Inverted = false; // the control shows the key's opposite
+        Meaningful When = nullptr;
+        int Shown = 0; // what FormShow put into the control
     };
 
     void BuildOptionsPage();
@@ -136,7 +148,11 @@ class TDistributeConfigForm : public Fl_Double_Window {
     void BuildReadmePage();
     void BuildAboutPage();
     void BuildMorePage();
-    void Bind(std::string_view key, OptionWidget control);
+    // Binds the key (exact spelling) to its control; FormShow and OK walk
+    // the bindings in the order they were made.
+    void Bind(std::string_view key, BoundControl control, bool inverted = false,
+              Meaningful when = nullptr);
+    void BindClassicKeys();
     void PlaceBuilderLine();
     void FixFrame();
 
@@ -144,7 +160,7 @@ class TDistributeConfigForm : public Fl_Double_Window {
     std::string FResourceFolder;
     SaveFunction FSave;
     Fl_Text_Buffer* FReadme = nullptr;
-    std::vector<OptionBinding> FOptions;
+    std::vector<Binding> FBindings;
 };
 
 // Runs the dialog as the application's only window until it closes.
