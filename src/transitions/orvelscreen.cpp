@@ -193,19 +193,6 @@ void TCustomOrvelscreen::Paint() {
             }
         }
         if (frame) stretchCopy(FPaintBuffer, display, *FScreenBitmap, FScreenBitmap->bounds());
-        if (Designing()) {
-            // Dashed outline so the control can be found in a form designer.
-            for (int x = 0; x < R.Right; ++x)
-                if ((x / 4) % 2 == 0) {
-                    FPaintBuffer.setPixel(x, 0, 0);
-                    FPaintBuffer.setPixel(x, R.Bottom - 1, 0);
-                }
-            for (int y = 0; y < R.Bottom; ++y)
-                if ((y / 4) % 2 == 0) {
-                    FPaintBuffer.setPixel(0, y, 0);
-                    FPaintBuffer.setPixel(R.Right - 1, y, 0);
-                }
-        }
     }
     std::lock_guard canvasLock(Canvas());
     Canvas().draw(0, 0, FPaintBuffer);

@@ -177,10 +177,6 @@ class TCustomOrvelscreen : public TGraphicControl {
     // component, and the composing that follows on the main thread.
     PictureRequest PictureRequestFor(const std::string& FileName) const;
     void TakePreparedPicture(PreparedPicture prepared);
-    // Decodes FileName into Picture by ext (upper case, dot included).
-    LoadError LoadByExtension(const std::string& FileName, const std::string& ext);
-    void FlattenPicture(const std::string& ext);
-    void FitToControl(bool Enlarge);
     void PlaceRandomly();
     void CompositeCaption();
     void KeepLastPicture();

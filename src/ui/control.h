@@ -78,7 +78,6 @@ class TGraphicControl {
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool e) { enabled_ = e; }
 
-    bool Designing() const { return designing_; } // sits in a form designer
     bool Destroying() const { return destroying_; }
     bool Opaque() const { return opaque_; } // paints every pixel of its client area
     // On the thread that serves this control's paints (its host's, else its creator's).
@@ -114,7 +113,6 @@ class TGraphicControl {
     // Draws the control on Canvas(); called from the base handling of Paint.
     virtual void Paint() {}
     void SetOpaque(bool o) { opaque_ = o; }
-    void SetDesigning(bool d) { designing_ = d; }
     // A derived destructor calls this first, so that late requests are dropped.
     void BeginDestroy() { destroying_ = true; }
 
@@ -127,7 +125,6 @@ class TGraphicControl {
     bool parentColor_ = true;
     bool visible_ = true;
     bool enabled_ = true;
-    bool designing_ = false;
     bool destroying_ = false;
     bool opaque_ = false;
     ControlCanvas canvas_;
