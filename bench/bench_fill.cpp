@@ -73,7 +73,7 @@ PictureRequest Request(const std::string& path, int fill) {
     request.width = kClientW;
     request.height = kClientH;
     request.fit = request.enlarge = true;
-    request.fill = std::uint8_t(fill);
+    request.fill = TFillMode(fill);
     return request;
 }
 

@@ -96,7 +96,7 @@ void DriftSteps(benchmark::State& state, bool captioned) {
     if (captioned) {
         // Composed as a load composes it, the caption drawn in.
         screen.CaptionText = "Summer holidays by the lake, 17 August 2021";
-        screen.CaptionPosition = 3;
+        screen.CaptionPosition = TCaptionPosition::ScreenBottom;
         screen.CaptionFont.Size = 28;
         screen.CaptionOutline = true;
         PreparedPicture prepared;

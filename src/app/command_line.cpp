@@ -39,7 +39,7 @@ const char* const kUsageText =
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     TCommandLine line;
     if (const HWND window = ReadWindowIdOption(args)) {
-        line.RunMode = kRunPreview;
+        line.RunMode = TRunMode::Preview;
         line.ParentWindow = window;
         return line;
     }
@@ -57,21 +57,21 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& args) {
     switch (letter) {
     case 'A':
         if (hasWindow) {
-            line.RunMode = kRunPassword;
+            line.RunMode = TRunMode::Password;
             line.ParentWindow = ReadParentWindow(args[1]);
         }
         break;
     case 'C':
-        line.RunMode = kRunSettingsC;
+        line.RunMode = TRunMode::SettingsC;
         break;
     case 'P':
         if (hasWindow) {
-            line.RunMode = kRunPreview;
+            line.RunMode = TRunMode::Preview;
             line.ParentWindow = ReadParentWindow(args[1]);
         }
         break;
     default:
-        line.RunMode = kRunShow;
+        line.RunMode = TRunMode::Show;
         line.RecordForeground = true;
         break;
     }

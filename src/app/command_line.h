@@ -24,16 +24,17 @@ namespace orvel {
 // A native window id as the command line gives it.
 using HWND = std::uint32_t;
 
-enum RunModes : std::int32_t {
-    kRunSettings = 1,
-    kRunSettingsC = 2,
-    kRunShow = 3,
-    kRunPreview = 4,
-    kRunPassword = 5,
+// The run modes, by the numbers the command line's reading gives them.
+enum class TRunMode : std::int32_t {
+    Settings = 1,  // no argument
+    SettingsC = 2, // /c
+    Show = 3,
+    Preview = 4,
+    Password = 5,
 };
 
 struct TCommandLine {
-    std::int32_t RunMode = kRunSettings;
+    TRunMode RunMode = TRunMode::Settings;
     HWND ParentWindow = 0;
     bool RecordForeground = false; // show mode: remember the foreground window
 };

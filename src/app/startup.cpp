@@ -4,7 +4,7 @@
 
 namespace orvel {
 
-std::int32_t RunMode = kRunSettings;
+TRunMode RunMode = TRunMode::Settings;
 HWND ParentWindow = 0;
 HWND PreviousForegroundWindow = 0;
 
@@ -23,7 +23,7 @@ int RunSaver(const std::vector<std::string>& args, const TRunModeSeams& seams) {
     else
         LoadSaverData();
 
-    if (RunMode == kRunPassword && ParentWindow != 0) {
+    if (RunMode == TRunMode::Password && ParentWindow != 0) {
         // The password change has its own dialog; its result changes nothing here.
         if (seams.ChangeSaverPassword) seams.ChangeSaverPassword(ParentWindow);
         return 0;
@@ -33,21 +33,21 @@ int RunSaver(const std::vector<std::string>& args, const TRunModeSeams& seams) {
         if (mode) mode();
     };
     switch (RunMode) {
-    case kRunSettings:
-    case kRunSettingsC:
+    case TRunMode::Settings:
+    case TRunMode::SettingsC:
         run(seams.RunSettingsDialog);
         break;
-    case kRunShow:
+    case TRunMode::Show:
         run(seams.RunShow);
         break;
-    case kRunPreview:
+    case TRunMode::Preview:
         run(seams.RunPreview);
         break;
     default: // password mode without a window: no main window, the loop ends at once
         break;
     }
 
-    if (RunMode == kRunShow && PreviousForegroundWindow != 0 && seams.SetForegroundWindow)
+    if (RunMode == TRunMode::Show && PreviousForegroundWindow != 0 && seams.SetForegroundWindow)
         seams.SetForegroundWindow(PreviousForegroundWindow);
     return 0;
 }

@@ -15,7 +15,7 @@
 namespace orvel {
 
 // Process-wide start-up state, written only while starting.
-extern std::int32_t RunMode;
+extern TRunMode RunMode;
 extern HWND ParentWindow;
 extern HWND PreviousForegroundWindow;
 

@@ -154,7 +154,7 @@ void TRunOrvelscreen::ApplySettings() {
     TOrvelscreen& d = *FDisplay;
     d.EnlargePicture = settings_.StetchImage;
     d.AutoRotate = settings_.AutoRotate;
-    d.FillMode = settings_.FillMode;
+    d.FillMode = TFillMode(settings_.FillMode);
     d.CaptionOutline = settings_.CaptionOutline;
     // A picture drifts for as long as it stands before the next tick.
     d.PanZoom = settings_.PanZoom;
@@ -166,7 +166,7 @@ void TRunOrvelscreen::ApplySettings() {
         d.SetStep(row.step);
         d.SetDelay(row.delay);
     }
-    d.CaptionPosition = settings_.Position;
+    d.CaptionPosition = TCaptionPosition(settings_.Position);
     d.CaptionX = settings_.X;
     d.CaptionY = settings_.Y;
     TFont& font = d.CaptionFont;

@@ -73,7 +73,8 @@ void TCustomOrvelscreen::PlaceRandomly() {
 }
 
 void TCustomOrvelscreen::CompositeCaption() {
-    if (CaptionText.empty() || CaptionPosition == 0 || !FPicture->hasGraphic()) return;
+    if (CaptionText.empty() || CaptionPosition == TCaptionPosition::None || !FPicture->hasGraphic())
+        return;
     const int pw = FPicture->width(), ph = FPicture->height();
     const int Wc = Width(), Hc = Height();
     Bitmap composed(Wc, Hc, Color());
@@ -149,7 +150,7 @@ TPoint TCustomOrvelscreen::CaptionOrigin() const {
     const int tw = size.cx, th0 = size.cy;
     const int Wc = Width(), Hc = Height();
     int x, y;
-    if (CaptionPosition == 5) {
+    if (CaptionPosition == TCaptionPosition::AtPoint) {
         x = std::max(0, CaptionX);
         y = std::max(0, CaptionY);
         if (x > Wc) x = Wc - tw;
@@ -160,18 +161,18 @@ TPoint TCustomOrvelscreen::CaptionOrigin() const {
         const int y0 = (Hc - ph) / 2;
         const int th = th0 + 10;
         switch (CaptionPosition) {
-        case 1:
+        case TCaptionPosition::BelowPicture:
             y = y0 + ph + 10;
             break;
-        case 2:
+        case TCaptionPosition::AbovePicture:
             y = y0 - th;
             break;
-        case 4:
+        case TCaptionPosition::ScreenTop:
             y = 10;
             break;
         default:
             y = Hc - th;
-            break; // 3, and values above 5
+            break; // the screen's bottom, and numbers past the last place
         }
         y = std::max(y, 10);
         x = std::max(x, 0);
@@ -180,7 +181,7 @@ TPoint TCustomOrvelscreen::CaptionOrigin() const {
 }
 
 void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
-    if (CaptionText.empty() || CaptionPosition == 0) return;
+    if (CaptionText.empty() || CaptionPosition == TCaptionPosition::None) return;
     std::lock_guard lock(Canvas);
     DrawCaptionText(Canvas, CaptionOrigin(), CaptionFont, CaptionText, CaptionOutline);
 }

@@ -19,6 +19,17 @@ namespace orvel {
 
 enum class TBackgroundMode : std::uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
 
+// Where the caption stands, by the numbers the settings file stores; a number
+// past the last place stands as ScreenBottom.
+enum class TCaptionPosition : std::uint8_t {
+    None = 0,         // no caption
+    BelowPicture = 1, // centred, 10 below the picture
+    AbovePicture = 2, // centred, its bottom 10 above the picture
+    ScreenBottom = 3, // centred, its bottom 10 above the control's
+    ScreenTop = 4,    // centred, 10 below the control's top
+    AtPoint = 5,      // at CaptionX, CaptionY, kept on the control
+};
+
 enum class TThreadPriority : std::uint8_t {
     tpIdle,
     tpLowest,
@@ -110,13 +121,12 @@ class TCustomOrvelscreen : public TGraphicControl {
     bool AutoRotate = true;
     bool FitPicture = false;
     bool EnlargePicture = false;
-    // How a fitted picture fills the control: a TFillMode (0 fit, 1 crop to
-    // fill, 2 fit on a blurred, darkened copy of itself).
-    std::uint8_t FillMode = 0;
+    // How a fitted picture fills the control.
+    TFillMode FillMode = TFillMode::Fit;
     bool PreviewMode = false;
     std::string CaptionText;
     TFont CaptionFont;
-    std::uint8_t CaptionPosition = 0;
+    TCaptionPosition CaptionPosition = TCaptionPosition::None;
     std::int32_t CaptionX = 0;
     std::int32_t CaptionY = 0;
     // Draws the caption on a dark outline and a soft shadow.

@@ -100,7 +100,7 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
         // is decoded no larger than it needs to be.
         DecodeRequest decode;
         decode.upright = request.autoRotate;
-        const TFillMode fill = request.fit ? TFillMode(request.fill) : TFillMode::Fit;
+        const TFillMode fill = request.fit ? request.fill : TFillMode::Fit;
         const TSize control{request.width, request.height};
         if (request.compose && request.fit)
             decode.wanted = [&request, fill, control](TSize s) {

@@ -8,6 +8,7 @@
 
 #include "gfx/graphic.h"
 #include "imaging/picture.h"
+#include "transitions/fill_screen.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,7 @@ struct PictureRequest {
     bool compose = true;    // false: decoded only
     bool fit = false;
     bool enlarge = false;
-    std::uint8_t fill = 0; // a TFillMode; applies where the picture is fitted
+    TFillMode fill = TFillMode::Fit; // applies where the picture is fitted
     bool operator==(const PictureRequest&) const = default;
 };
 

@@ -57,7 +57,7 @@ TEST(CommandLine, ChoosesTheRunModeFromTheSecondCharacter) {
     for (const Case& c : cases) {
         const TCommandLine line = ReadCommandLine(c.args);
         const std::string shown = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(line.RunMode, c.mode) << shown;
+        EXPECT_EQ(std::int32_t(line.RunMode), c.mode) << shown;
         EXPECT_EQ(line.ParentWindow, c.parent) << shown;
         EXPECT_EQ(line.RecordForeground, c.mode == 3) << shown;
     }
@@ -88,7 +88,7 @@ TEST(CommandLine, ADaemonsWindowIdOptionIsThePreviewAndRootAloneTheShow) {
         std::string shown;
         for (const std::string& a : c.args)
             shown += a + " ";
-        EXPECT_EQ(line.RunMode, c.mode) << shown;
+        EXPECT_EQ(std::int32_t(line.RunMode), c.mode) << shown;
         EXPECT_EQ(line.ParentWindow, c.parent) << shown;
     }
     EXPECT_TRUE(AsksForHelp({"--help"}));
@@ -151,7 +151,7 @@ TEST(Startup, AbsentSeamsDoNothingAndNoForegroundMeansNoRestore) {
     TRunModeSeams bare;
     bare.LoadSaverData = [] {};
     EXPECT_EQ(RunSaver({"/s"}, bare), 0);
-    EXPECT_EQ(RunMode, 3);
+    EXPECT_EQ(RunMode, TRunMode::Show);
     EXPECT_EQ(PreviousForegroundWindow, 0u);
 }
 

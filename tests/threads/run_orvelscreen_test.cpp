@@ -298,7 +298,7 @@ TEST_F(Slideshow, AppliesSettingsOnCreation) {
     EXPECT_TRUE(d.Center());
     EXPECT_FALSE(d.AutoSize());
     EXPECT_EQ(d.Align(), TAlign::alClient);
-    EXPECT_EQ(d.CaptionPosition, 3);
+    EXPECT_EQ(d.CaptionPosition, TCaptionPosition::ScreenBottom);
     EXPECT_EQ(d.CaptionX, 7);
     EXPECT_EQ(d.CaptionFont.Name, "Serif");
     EXPECT_EQ(d.CaptionFont.Size, 14);
@@ -428,11 +428,11 @@ TEST_F(Slideshow, CaptionTokensNameThePictureItsFolderAndItsDate) {
 TEST_F(Slideshow, CarriesFillModeAndCaptionOutlineToTheComponent) {
     settings.FillMode = 2;
     settings.CaptionOutline = true;
-    EXPECT_EQ(Start().Display()->FillMode, 2);
+    EXPECT_EQ(Start().Display()->FillMode, TFillMode::BlurredBars);
     EXPECT_TRUE(driver->Display()->CaptionOutline);
     settings.FillMode = 0;
     settings.CaptionOutline = false;
-    EXPECT_EQ(Start().Display()->FillMode, 0);
+    EXPECT_EQ(Start().Display()->FillMode, TFillMode::Fit);
     EXPECT_FALSE(driver->Display()->CaptionOutline);
 }
 

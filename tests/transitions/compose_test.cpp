@@ -246,7 +246,7 @@ TEST_F(Compose, CaptionPositions) {
         s.SetColor(kColour);
         s.CaptionFont.Color = kInk;
         s.CaptionText = "abc";
-        s.CaptionPosition = std::uint8_t(c.position);
+        s.CaptionPosition = TCaptionPosition(c.position);
         s.CaptionX = c.captionX;
         s.CaptionY = c.captionY;
         s.LoadPictureFile(bmp(400, 300));
@@ -304,7 +304,7 @@ TEST_F(Compose, UndecodableFilesLeaveEverythingAsItWas) {
 TEST_F(Compose, EveryReplacingStepNotifies) {
     screen.FitPicture = screen.EnlargePicture = true;
     screen.CaptionText = "x";
-    screen.CaptionPosition = 3;
+    screen.CaptionPosition = TCaptionPosition::ScreenBottom;
     screen.LoadPictureFile(folder.write("a.png", test::encodeBmp(Bitmap(10, 10)))); // wrong content
     EXPECT_EQ(changes, 0);
     screen.LoadPictureFile(bmp(100, 100));

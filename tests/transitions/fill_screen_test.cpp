@@ -77,7 +77,7 @@ Bitmap bands(int w, int h, bool across, int first, int second) {
 }
 
 TEST_F(Fill, CropToFillKeepsTheCentreOfThePicture) {
-    screen.FillMode = 1;
+    screen.FillMode = TFillMode::Crop;
     screen.EnlargePicture = true;
     // A portrait enlarged 2.56 times: rows 450 to 750 cover the control.
     screen.LoadPictureFile(bmp(bands(400, 1200, true, 440, 760)));
@@ -96,7 +96,7 @@ TEST_F(Fill, CropToFillKeepsTheCentreOfThePicture) {
 }
 
 TEST_F(Fill, BlurredBarsAreSmoothAndDarkerThanThePicture) {
-    screen.FillMode = 2;
+    screen.FillMode = TFillMode::BlurredBars;
     screen.EnlargePicture = true;
     // A portrait of the control's height, shown at its own size: white and
     // black stripes 32 rows high.
@@ -126,9 +126,9 @@ TEST_F(Fill, BlurredBarsAreSmoothAndDarkerThanThePicture) {
 }
 
 TEST_F(Fill, BlurredBarsSurroundASmallPictureAndCaptionsMeasureFromThePicture) {
-    screen.FillMode = 2;
+    screen.FillMode = TFillMode::BlurredBars;
     screen.CaptionText = "abc";
-    screen.CaptionPosition = 1; // 10 below the picture
+    screen.CaptionPosition = TCaptionPosition::BelowPicture; // 10 below the picture
     // Not enlarged, a small picture keeps its size, centred on the backdrop.
     screen.LoadPictureFile(bmp(Bitmap(400, 300, kGreen)));
     ASSERT_EQ(picture().width(), 1024);
@@ -146,13 +146,13 @@ TEST_F(Fill, BlurredBarsSurroundASmallPictureAndCaptionsMeasureFromThePicture) {
 TEST_F(Fill, FillingNeedsFittingAndAPictureOfAnotherShape) {
     const Bitmap same(1024, 768, kGreen);
     for (const int mode : {1, 2}) {
-        screen.FillMode = std::uint8_t(mode);
+        screen.FillMode = TFillMode(mode);
         screen.FitPicture = true;
         screen.LoadPictureFile(bmp(same));
         EXPECT_EQ(picture(), same) << mode; // the shape already fills the control
         TOrvelscreen unfitted(&host);
         unfitted.SetAlign(TAlign::alClient);
-        unfitted.FillMode = std::uint8_t(mode);
+        unfitted.FillMode = TFillMode(mode);
         unfitted.LoadPictureFile(bmp(Bitmap(200, 100, kGreen)));
         EXPECT_EQ(unfitted.Picture().width(), 200) << mode; // fill follows the fit
     }
@@ -160,7 +160,7 @@ TEST_F(Fill, FillingNeedsFittingAndAPictureOfAnotherShape) {
 
 TEST_F(Fill, AnOutlinedCaptionIsDarkRoundItsTextAndThePlainOneIsUnchanged) {
     screen.CaptionText = "abc";
-    screen.CaptionPosition = 4; // (504, 10), 15 x 11 in block letters
+    screen.CaptionPosition = TCaptionPosition::ScreenTop; // (504, 10), 15 x 11 in block letters
     const std::string white = bmp(Bitmap(1024, 768, rgb(255, 255, 255)));
     screen.LoadPictureFile(white);
     const Bitmap plain = picture();

@@ -72,7 +72,7 @@ TEST(OrvelscreenCreate, NewComponentHasItsInitialValues) {
     EXPECT_TRUE(s.ComposeOnLoad);
     EXPECT_FALSE(s.FitPicture || s.EnlargePicture || s.PreviewMode || s.RandomPlacement);
     EXPECT_EQ(s.CaptionFont, TFont{});
-    EXPECT_EQ(s.CaptionPosition, 0);
+    EXPECT_EQ(s.CaptionPosition, TCaptionPosition::None);
     EXPECT_EQ(s.BoundsRect(), (TRect{0, 0, 100, 100}));
     EXPECT_EQ(s.Color(), rgb(1, 2, 3)); // from the parent
     EXPECT_TRUE(s.Opaque());

@@ -264,7 +264,7 @@ TEST_F(Drift, DirectionsTakeNoDrawFromTheProcessGenerator) {
 TEST_F(Drift, CaptionStandsStillWhileThePictureDriftsBeneathIt) {
     constexpr TColor kInk = rgb(255, 0, 255); // a colour the picture never has
     screen.CaptionText = "Hi";
-    screen.CaptionPosition = 4;
+    screen.CaptionPosition = TCaptionPosition::ScreenTop;
     screen.CaptionFont.Color = kInk;
     const TSize text = textRenderer().measure(screen.CaptionFont, screen.CaptionText);
     const struct {

@@ -85,7 +85,8 @@ static int Inspect(const std::vector<std::string>& args) {
     }
     if (!args.empty() && args[0] == "--command-line") {
         ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()), {});
-        Print(Json{{"RunMode", RunMode}, {"ParentWindow", std::int32_t(ParentWindow)}});
+        Print(
+            Json{{"RunMode", std::int32_t(RunMode)}, {"ParentWindow", std::int32_t(ParentWindow)}});
         return 0;
     }
     return Usage();

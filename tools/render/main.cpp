@@ -220,11 +220,11 @@ void Compose(const Options& o) {
     screen.SetColor(0);
     screen.FitPicture = true;
     screen.EnlargePicture = o.Has("--enlarge");
-    screen.FillMode = std::uint8_t(o.Number("--fill", 0, 2, 0));
+    screen.FillMode = orvel::TFillMode(o.Number("--fill", 0, 2, 0));
     screen.CaptionOutline = o.Has("--outline");
     if (o.Has("--caption")) {
         screen.CaptionText = o.Text("--caption");
-        screen.CaptionPosition = std::uint8_t(o.Number("--position", 1, 5, 3));
+        screen.CaptionPosition = orvel::TCaptionPosition(o.Number("--position", 1, 5, 3));
         screen.CaptionFont.Name = "Arial";
         screen.CaptionFont.Size = int(o.Number("--font-size", 4, 400, 28));
         screen.CaptionFont.Color = orvel::rgb(255, 255, 255);
