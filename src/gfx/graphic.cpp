@@ -19,7 +19,7 @@ std::unique_ptr<Graphic> BitmapGraphic::clone() const {
     return std::make_unique<BitmapGraphic>(bitmap_);
 }
 
-std::unique_ptr<Graphic> BitmapGraphic::oriented(int orientation) const {
+std::unique_ptr<Graphic> BitmapGraphic::oriented(Orientation orientation) const {
     return std::make_unique<BitmapGraphic>(orientedBitmap(bitmap_, orientation));
 }
 
@@ -66,7 +66,7 @@ std::unique_ptr<Graphic> AlphaGraphic::clone() const {
     return std::make_unique<AlphaGraphic>(colour_, std::move(a));
 }
 
-std::unique_ptr<Graphic> AlphaGraphic::oriented(int orientation) const {
+std::unique_ptr<Graphic> AlphaGraphic::oriented(Orientation orientation) const {
     const int w = colour_.width(), h = colour_.height();
     auto alpha = std::make_unique<std::uint8_t[]>(std::size_t(w) * h);
     const int uprightWidth = orientationSwapsAxes(orientation) ? h : w;

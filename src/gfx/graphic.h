@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gfx/bitmap.h"
+#include "gfx/orientation.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ class Graphic {
     virtual void stretchOnto(Bitmap& dst, const TRect& d) const = 0;
     virtual std::unique_ptr<Graphic> clone() const = 0;
     // A copy turned upright by an orientation (1..8, see PictureMetadata).
-    virtual std::unique_ptr<Graphic> oriented(int orientation) const = 0;
+    virtual std::unique_ptr<Graphic> oriented(Orientation orientation) const = 0;
     // True when drawing may leave some destination pixels showing through.
     virtual bool transparent() const { return false; }
 };
@@ -34,7 +35,7 @@ class BitmapGraphic final : public Graphic {
     void drawOnto(Bitmap& dst, int x, int y) const override;
     void stretchOnto(Bitmap& dst, const TRect& d) const override;
     std::unique_ptr<Graphic> clone() const override;
-    std::unique_ptr<Graphic> oriented(int orientation) const override;
+    std::unique_ptr<Graphic> oriented(Orientation orientation) const override;
     Bitmap& bitmap() { return bitmap_; }
     const Bitmap& bitmap() const { return bitmap_; }
 
@@ -52,7 +53,7 @@ class AlphaGraphic final : public Graphic {
     void drawOnto(Bitmap& dst, int x, int y) const override;
     void stretchOnto(Bitmap& dst, const TRect& d) const override;
     std::unique_ptr<Graphic> clone() const override;
-    std::unique_ptr<Graphic> oriented(int orientation) const override;
+    std::unique_ptr<Graphic> oriented(Orientation orientation) const override;
     bool transparent() const override { return true; }
     std::uint8_t alphaAt(int x, int y) const {
         return alpha_[std::size_t(y) * colour_.width() + x];

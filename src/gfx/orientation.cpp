@@ -55,21 +55,21 @@ void orientTurned(const std::uint8_t* src, int srcStride, int w, int h, std::uin
 
 template <int Bpp>
 void orient(const std::uint8_t* src, int srcStride, int w, int h, std::uint8_t* dst, int dstStride,
-            int orientation) {
+            Orientation orientation) {
     switch (orientation) {
-    case 2:
+    case Orientation::Mirrored:
         return orientRows<Bpp>(src, srcStride, w, h, dst, dstStride, true, false);
-    case 3:
+    case Orientation::HalfTurn:
         return orientRows<Bpp>(src, srcStride, w, h, dst, dstStride, true, true);
-    case 4:
+    case Orientation::Flipped:
         return orientRows<Bpp>(src, srcStride, w, h, dst, dstStride, false, true);
-    case 5: // transposed
+    case Orientation::Transposed:
         return orientTurned<Bpp>(src, srcStride, w, h, dst, dstStride, false, false);
-    case 6: // a quarter turn clockwise
+    case Orientation::QuarterClockwise:
         return orientTurned<Bpp>(src, srcStride, w, h, dst, dstStride, false, true);
-    case 7: // transversed
+    case Orientation::Transversed:
         return orientTurned<Bpp>(src, srcStride, w, h, dst, dstStride, true, true);
-    case 8: // a quarter turn anticlockwise
+    case Orientation::QuarterAnticlockwise:
         return orientTurned<Bpp>(src, srcStride, w, h, dst, dstStride, true, false);
     default:
         return orientRows<Bpp>(src, srcStride, w, h, dst, dstStride, false, false);
@@ -79,7 +79,7 @@ void orient(const std::uint8_t* src, int srcStride, int w, int h, std::uint8_t* 
 } // namespace
 
 void orientPixels(const std::uint8_t* src, int srcStride, int width, int height, int bytesPerPixel,
-                  std::uint8_t* dst, int dstStride, int orientation) {
+                  std::uint8_t* dst, int dstStride, Orientation orientation) {
     if (width <= 0 || height <= 0) return;
     if (bytesPerPixel == 1)
         orient<1>(src, srcStride, width, height, dst, dstStride, orientation);
@@ -87,7 +87,7 @@ void orientPixels(const std::uint8_t* src, int srcStride, int width, int height,
         orient<Bitmap::kBytesPerPixel>(src, srcStride, width, height, dst, dstStride, orientation);
 }
 
-Bitmap orientedBitmap(const Bitmap& stored, int orientation) {
+Bitmap orientedBitmap(const Bitmap& stored, Orientation orientation) {
     const bool swap = orientationSwapsAxes(orientation);
     const int w = stored.width(), h = stored.height();
     Bitmap upright = Bitmap::uninitialized(swap ? h : w, swap ? w : h);

@@ -7,11 +7,11 @@
 
 namespace orvel {
 
-int orientationOfTransforms(int angle, int mirrorMode) {
+Orientation orientationOfTransforms(int angle, int mirrorMode) {
     // Rows: no mirror, top and bottom exchanged, left and right exchanged;
     // columns: quarter turns anticlockwise.
     static constexpr int kOrientation[3][4] = {{1, 8, 3, 6}, {4, 5, 2, 7}, {2, 7, 4, 5}};
-    return kOrientation[mirrorMode < 0 ? 0 : 1 + (mirrorMode & 1)][angle & 3];
+    return Orientation(kOrientation[mirrorMode < 0 ? 0 : 1 + (mirrorMode & 1)][angle & 3]);
 }
 
 namespace {

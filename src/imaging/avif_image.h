@@ -12,6 +12,6 @@ DecodeResult decodeAvif(FileBytes file, const PictureFormat& format, const Decod
 // The orientation (1..8) of a HEIF rotation (`angle` quarter turns
 // anticlockwise, 0..3) followed by an optional mirror (`mirrorMode` 0: top
 // and bottom exchanged, 1: left and right, -1: none).
-int orientationOfTransforms(int angle, int mirrorMode);
+Orientation orientationOfTransforms(int angle, int mirrorMode);
 
 } // namespace orvel

@@ -15,16 +15,16 @@ ExifBlock readExifBlock(std::span<const std::uint8_t> file) {
     return data;
 }
 
-int exifOrientation(std::span<const std::uint8_t> file) {
-    if (file.empty()) return 1;
+Orientation exifOrientation(std::span<const std::uint8_t> file) {
+    if (file.empty()) return Orientation::Upright;
     const ExifBlock data = readExifBlock(file);
-    if (!data) return 1;
+    if (!data) return Orientation::Upright;
     // The first directory describes the picture itself; the second, a thumbnail.
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2)
-        return 1;
+        return Orientation::Upright;
     const int value = exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
-    return value >= 1 && value <= 8 ? value : 1;
+    return value >= 1 && value <= 8 ? Orientation(value) : Orientation::Upright;
 }
 
 } // namespace orvel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "gfx/orientation.h"
 #include <libexif/exif-data.h>
 #include <memory>
 #include <span>
@@ -15,8 +17,8 @@ using ExifBlock = std::unique_ptr<ExifData, void (*)(ExifData*)>;
 // only when libexif has no memory.
 ExifBlock readExifBlock(std::span<const std::uint8_t> file);
 
-// The orientation (1..8) that a file's EXIF block gives its primary picture.
-// 1 when there is no block, no tag, or a value outside 1..8.
-int exifOrientation(std::span<const std::uint8_t> file);
+// The orientation that a file's EXIF block gives its primary picture; Upright
+// when there is no block, no tag, or a value outside 1..8.
+Orientation exifOrientation(std::span<const std::uint8_t> file);
 
 } // namespace orvel

@@ -101,8 +101,8 @@ DecodeResult upright(DecodeResult result, bool turn) {
     if (!result.graphic) return result;
     if (result.stored.cx <= 0 || result.stored.cy <= 0)
         result.stored = {result.graphic->width(), result.graphic->height()};
-    const int orientation = result.metadata.orientation;
-    if (!turn || orientation == 1) return result;
+    const Orientation orientation = result.metadata.orientation;
+    if (!turn || orientation == Orientation::Upright) return result;
     result.graphic = result.graphic->oriented(orientation);
     if (orientationSwapsAxes(orientation)) result.stored = {result.stored.cy, result.stored.cx};
     return result;
@@ -120,8 +120,9 @@ DecodeResult decodeAs(const PictureFormat& format, FileBytes file, const DecodeR
         if (!size) return {nullptr, LoadError::UnknownFormat};
         if (!pictureSizeAllowed(size->cx, size->cy)) return {nullptr, LoadError::TooLarge};
     }
-    const int orientation =
-        format.orientation == OrientationSource::Exif ? exifOrientation(file) : 1;
+    const Orientation orientation = format.orientation == OrientationSource::Exif
+                                        ? exifOrientation(file)
+                                        : Orientation::Upright;
     DecodeRequest forDecoder = request;
     if (request.upright && orientationSwapsAxes(orientation) && request.wanted)
         forDecoder.wanted = [&request](TSize stored) {

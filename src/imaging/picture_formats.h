@@ -24,11 +24,8 @@ using FileBytes = std::span<const std::uint8_t>;
 
 // What a file says about its picture besides the pixels.
 struct PictureMetadata {
-    // How the stored rows map onto the upright picture, numbered as EXIF
-    // orientation: 1 upright, 2 mirrored, 3 turned half round, 4 flipped,
-    // 5 transposed, 6 needs a quarter turn clockwise, 7 transversed,
-    // 8 needs a quarter turn anticlockwise.
-    int orientation = 1;
+    // How the stored rows map onto the upright picture.
+    Orientation orientation = Orientation::Upright;
 };
 
 // What the caller of a decode wants besides the pixels.

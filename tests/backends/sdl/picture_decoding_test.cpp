@@ -306,7 +306,7 @@ TEST(PictureFormats, RealHeicAndAvifFilesDecodeUpright) {
         ASSERT_EQ(result.error, LoadError::None);
         EXPECT_EQ(result.graphic->width(), c.width);
         EXPECT_EQ(result.graphic->height(), c.height);
-        EXPECT_EQ(result.metadata.orientation, c.orientation);
+        EXPECT_EQ(int(result.metadata.orientation), c.orientation);
         EXPECT_EQ(quarters(*result.graphic), c.quarters);
     }
 }
