@@ -157,7 +157,6 @@ class TCustomOrvelscreen : public TGraphicControl {
 
     // ---- display ----
     void ClearImage();
-    void ApplyAutoSize();
     void UpdatePictureRect();
     // Largest rectangle of S's aspect inside T, centred in T.
     static TRect FitRect(const TRect& S, const TRect& T);
@@ -170,16 +169,6 @@ class TCustomOrvelscreen : public TGraphicControl {
     // ---- transitions ----
     void StartTransition();
     void StopTransition();
-    void PrepareTransition();
-    void RunTransition();
-    void AnimateStep();
-    void TransitionFinished();
-    // The worker's last call on the main thread. Its end is finished at the
-    // loop's next turn: here OnComplete could start the next worker before
-    // this one could be joined.
-    void WorkerStopped();
-    // Draws the frame of the current Style and Progress into ScreenBitmap.
-    void DrawFrame();
 
     // ---- loading and composition ----
     void LoadPictureFile(const std::string& FileName);
@@ -191,7 +180,6 @@ class TCustomOrvelscreen : public TGraphicControl {
     void CompositeCaption();
     void KeepLastPicture();
     void FramePicture();
-    void DrawCaption(Bitmap& Canvas);
 
   protected:
     void Paint() override;
@@ -280,6 +268,23 @@ class TCustomOrvelscreen : public TGraphicControl {
     // over. Empty when the frame has none.
     Bitmap FDriftCaptionInk, FDriftCaptionKeep;
     TRect FDriftCaptionBox;
+
+  private:
+    // The transition's own steps, run by StartTransition and, threaded, by
+    // the pacing worker.
+    friend class TAnimateThread;
+    void PrepareTransition();
+    void RunTransition();
+    void AnimateStep();
+    void TransitionFinished();
+    // The worker's last call on the main thread. Its end is finished at the
+    // loop's next turn: here OnComplete could start the next worker before
+    // this one could be joined.
+    void WorkerStopped();
+    // Draws the frame of the current Style and Progress into ScreenBitmap.
+    void DrawFrame();
+    void DrawCaption(Bitmap& Canvas);
+    void ApplyAutoSize();
 };
 
 // Draws a caption with its box's top-left corner at `at`: its halo first when
