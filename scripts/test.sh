@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Each stage says when it starts, so a slow one shows in the log.
+stage() { echo "== $1 (at ${SECONDS} s)"; }
 
-echo "== formatting"
+stage "formatting"
 # Every C and C++ source follows the project's .clang-format; a stray edit fails here.
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
@@ -16,15 +18,15 @@ build() { # build DIR [cmake args...]
   cmake --build "$dir" -j "$jobs"
 }
 
-echo "== normal build"
+stage "normal build"
 build build
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-echo "== sanitizer build (address, undefined)"
+stage "sanitizer build (address, undefined)"
 build build-asan -DORVEL_SANITIZE=ON -DORVEL_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
 
-echo "== thread sanitizer build (threaded suites)"
+stage "thread sanitizer build (threaded suites)"
 # Suites whose code runs on more than one thread carry the CTest label "threads".
 cmake -S . -B build-tsan -G Ninja -DORVEL_TSAN=ON -DORVEL_BENCH=OFF >/dev/null
 tsan_targets=$(sed -n 's/^ *orvel_tsan_suite(\([a-z_]*\).*/\1/p' tests/*/CMakeLists.txt tests/CMakeLists.txt | sort -u)
@@ -33,7 +35,7 @@ if [ -n "$tsan_targets" ]; then
   (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -L threads)
 fi
 
-echo "== fuzz targets (short runs)"
+stage "fuzz targets (short runs)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DORVEL_FUZZ=ON -DORVEL_BENCH=OFF >/dev/null
 fuzz_targets=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
@@ -50,4 +52,4 @@ for target in build-fuzz/fuzz_*; do
     "build-fuzz/corpus-$name" \
     $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
 done
-echo "all test stages passed"
+echo "all test stages passed in ${SECONDS} s"
