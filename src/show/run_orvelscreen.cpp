@@ -10,7 +10,7 @@
 #include "os/background_thread.h"
 #include "os/file_reading.h"
 #include "os/state_folder.h"
-#include "show/caption_tokens.h"
+#include "show/caption_text.h"
 #include "transitions/prepare_picture.h"
 #include "transitions/style_numbers.h"
 
@@ -334,7 +334,7 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int h
         return;
     }
     job->request = FDisplay->PictureRequestFor(job->entry);
-    job->wantsDate = CaptionShowsDate();
+    job->wantsDate = CaptionShowsDate(settings_);
     // The worker's report reaches the driver only while this very preparation
     // is still the one it waits for; a dropped one (driver gone) is ignored.
     std::weak_ptr<LookAhead> weak = job;
@@ -462,35 +462,13 @@ void TRunOrvelscreen::BeginTransition() {
     }
 }
 
-bool TRunOrvelscreen::CaptionShowsDate() const {
-    return settings_.CaptionTokens && settings_.IncludeAdditionalText &&
-           CaptionWantsDate(settings_.AddtionalText);
-}
-
 void TRunOrvelscreen::ComposeCaption(const std::optional<DateTaken>* dateTaken) {
     TOrvelscreen& d = *FDisplay;
-    d.CaptionText.clear();
-    if (settings_.ForceHide || settings_.Position == 0 || FPreview) return;
-    std::string caption;
-    if (settings_.IncludeFilename) {
-        const std::string_view name = FileNamePart(FCurrentFile);
-        const std::string_view base = WithoutExtension(name);
-        if (settings_.Filepath) caption = FCurrentFile.substr(0, FCurrentFile.size() - name.size());
-        caption += base;
-        if (settings_.FileExt) caption += name.substr(base.size());
-    }
-    if (settings_.IncludeAdditionalText) {
-        std::string additional = settings_.AddtionalText;
-        if (settings_.CaptionTokens)
-            // A picture listed by its bare name still lies in a folder: the current one.
-            additional = ExpandCaptionTokens(additional, AbsolutePath(FCurrentFile), [&] {
-                const std::optional<DateTaken> date =
-                    dateTaken ? *dateTaken : pictureDateTaken(FCurrentFile);
-                return date ? formatDate(*date, userLocale()) : std::string();
-            });
-        caption.insert(0, additional);
-    }
-    d.CaptionText = caption;
+    d.CaptionText = CaptionTextFor(FCurrentFile, settings_, FPreview, [&] {
+        const std::optional<DateTaken> date =
+            dateTaken ? *dateTaken : pictureDateTaken(FCurrentFile);
+        return date ? formatDate(*date, userLocale()) : std::string();
+    });
     if (!d.CaptionText.empty()) d.Refresh();
 }
 

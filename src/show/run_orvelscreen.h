@@ -133,8 +133,6 @@ class TRunOrvelscreen {
     // steps through it, else -1.
     void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1);
     void LookAheadNext();
-    // True when the caption's additional text shows the date taken.
-    bool CaptionShowsDate() const;
     // The rest of a tick once its picture is prepared; returns early while
     // the worker is still busy.
     void ContinueTick();
