@@ -29,8 +29,6 @@ constexpr EffectSpeedRow kEffectSpeeds[] = {
 };
 
 constexpr std::uint32_t kFirstPictureDelayMs = 100;
-// How many pictures the show can step back through.
-constexpr std::size_t kHistoryLength = 50;
 
 // The picture timer's interval for ImageInterval seconds. A negative interval
 // in the settings file would wrap to weeks; it counts as 0, which never
@@ -215,16 +213,14 @@ void TRunOrvelscreen::ContinueTick() {
             if (loaded) {
                 ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
-                Remember(job->historyPos);
+                FHistory.Remember(job->historyPos, FCurrentFile, FSequenceIndex);
                 SaveShufflePlace();
-            } else if (job->historyPos >= 0 && std::size_t(job->historyPos) < FHistory.size() &&
-                       FHistory[std::size_t(job->historyPos)].entry == job->entry) {
+            } else if (const std::optional<ShowHistory::Shown> onScreen =
+                           FHistory.Forget(job->historyPos, job->entry)) {
                 // A picture gone since it was shown is forgotten; the show
                 // goes on from the one on screen.
-                FHistory.erase(FHistory.begin() + job->historyPos);
-                if (std::size_t(job->historyPos) < FHistoryPos) --FHistoryPos;
-                FCurrentFile = FHistory[FHistoryPos].entry;
-                FSequenceIndex = FHistory[FHistoryPos].sequenceIndex;
+                FCurrentFile = onScreen->entry;
+                FSequenceIndex = onScreen->sequenceIndex;
                 LookAheadNext();
                 continue;
             } else if (--FTriesLeft > 0) {
@@ -302,9 +298,8 @@ void TRunOrvelscreen::LookAheadNext() {
     FNext.reset();
     if (settings_.Pictures.empty()) return;
     // After steps back, the show goes forward through what it showed before.
-    if (FHistoryPos + 1 < FHistory.size()) {
-        const Shown& next = FHistory[FHistoryPos + 1];
-        StartLookAhead(next.entry, next.sequenceIndex, int(FHistoryPos + 1));
+    if (const std::optional<ShowHistory::Place> next = FHistory.After()) {
+        StartLookAhead(next->shown.entry, next->shown.sequenceIndex, next->position);
         return;
     }
     // Back at the newest, the show goes on with what it had chosen before
@@ -367,17 +362,6 @@ void TRunOrvelscreen::TransitionComplete() {
     }
 }
 
-void TRunOrvelscreen::Remember(int historyPos) {
-    if (historyPos >= 0 && std::size_t(historyPos) < FHistory.size() &&
-        FHistory[std::size_t(historyPos)].entry == FCurrentFile) {
-        FHistoryPos = std::size_t(historyPos);
-        return;
-    }
-    FHistory.push_back({FCurrentFile, FSequenceIndex});
-    if (FHistory.size() > kHistoryLength) FHistory.pop_front();
-    FHistoryPos = FHistory.size() - 1;
-}
-
 void TRunOrvelscreen::ShowNext() {
     if (FStopped || FTickWaiting || !FDisplay) return;
     FDisplay->StopTransition(); // cut short, it reports no completion
@@ -388,17 +372,13 @@ void TRunOrvelscreen::ShowPrevious() {
     if (FStopped || !FDisplay) return;
     try {
         // Pictures gone since they were shown are passed over on the way back.
-        while (FHistoryPos > 0 && FHistoryPos < FHistory.size() &&
-               !FileExists(FHistory[FHistoryPos - 1].entry)) {
-            FHistory.erase(FHistory.begin() + std::ptrdiff_t(FHistoryPos) - 1);
-            --FHistoryPos;
-        }
-        if (FHistoryPos == 0 || FHistoryPos >= FHistory.size()) return;
-        const Shown previous = FHistory[FHistoryPos - 1];
+        const std::optional<ShowHistory::Place> previous =
+            FHistory.Before([](const std::string& entry) { return FileExists(entry); });
+        if (!previous) return;
         FDisplay->StopTransition();
         // A new choice already made waits for the way forward again.
         if (FNext && FNext->historyPos < 0) FAhead = std::move(FNext);
-        StartLookAhead(previous.entry, previous.sequenceIndex, int(FHistoryPos - 1));
+        StartLookAhead(previous->shown.entry, previous->shown.sequenceIndex, previous->position);
     } catch (...) {
         return; // the show stays where it is
     }

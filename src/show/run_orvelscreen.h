@@ -37,6 +37,7 @@
 #include "imaging/date_taken.h"
 #include "os/paths.h"
 #include "settings/saver_setting.h"
+#include "show/show_history.h"
 #include "show/shuffle_order.h"
 #include "transitions/orvelscreen.h"
 #include "ui/event_loop.h"
@@ -121,10 +122,6 @@ class TRunOrvelscreen {
 
   private:
     struct LookAhead;
-    struct Shown {
-        std::string entry;
-        int sequenceIndex;
-    };
     // Chooses the entry after FCurrentFile by the rules of ChooseNextPicture
     // without committing it; returns its index and the sequence position.
     int PickEntry(int& sequenceIndex);
@@ -138,8 +135,6 @@ class TRunOrvelscreen {
     void ContinueTick();
     // The timer as the cycle wants it; a pause holds it off until resumed.
     void ArmTimer(bool on);
-    // Notes the picture just put on screen in the history.
-    void Remember(int historyPos);
     // A random choice, apart from the other monitors' first pictures when
     // this is the first.
     int NextRandom();
@@ -159,9 +154,10 @@ class TRunOrvelscreen {
     std::shared_ptr<LookAhead> FNext; // the next tick's picture, chosen and being prepared
     bool FTickWaiting = false;
     bool FStopped = false;
-    int FTriesLeft = 0;          // entries a waiting tick may still try
-    std::deque<Shown> FHistory;  // pictures shown, oldest first
-    std::size_t FHistoryPos = 0; // the one on screen, when FHistory holds any
+    int FTriesLeft = 0; // entries a waiting tick may still try
+    // How many pictures the show can step back through.
+    static constexpr std::size_t kHistoryLength = 50;
+    ShowHistory FHistory{kHistoryLength};
     bool FPaused = false;
     bool FTimerWanted = false; // what the cycle last asked of the timer
     // The next new picture, chosen before the show stepped back.
