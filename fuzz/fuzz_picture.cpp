@@ -37,16 +37,13 @@ void compose(orvel::Bitmap picture, const std::uint8_t* knobs) {
     screen.RandomPlacement = knobs[2] & 4;
     screen.PreviewMode = knobs[2] & 8;
     screen.CaptionText = (knobs[2] & 16) ? "Caption" : "";
-    screen.CaptionPosition = knobs[3] % 8;
+    screen.CaptionPosition = TCaptionPosition(knobs[3] % 8);
     screen.CaptionX = std::int8_t(knobs[4]) * 16;
     screen.CaptionY = std::int8_t(knobs[5]) * 16;
-    screen.Picture().setBitmap(std::move(picture));
-    screen.FlattenPicture(".PNG");
-    if (screen.FitPicture) screen.FitToControl(screen.EnlargePicture);
-    screen.PlaceRandomly();
-    screen.CompositeCaption();
-    screen.KeepLastPicture();
-    screen.FramePicture();
+    // The steps after the decode, then the component's composing (placement,
+    // caption, border), as for a PNG file.
+    screen.TakePreparedPicture(PrepareDecoded(std::make_unique<BitmapGraphic>(std::move(picture)),
+                                              screen.PictureRequestFor("f.png")));
 }
 
 } // namespace

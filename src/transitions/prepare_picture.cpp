@@ -77,6 +77,30 @@ std::unique_ptr<Graphic> backdropped(Graphic& g, int Wc, int Hc, TColor color, T
         OnBlurredBackdrop(pixelsOf(g, color, flat), {Wc, Hc}, area));
 }
 
+// The steps after the decode, on `out.graphic` as decoded: flattening, then
+// fitting or filling. `stored` is the picture's size in its file. May throw
+// std::bad_alloc.
+void ComposeSteps(PreparedPicture& out, TSize stored, const PictureRequest& request) {
+    const std::string ext = PictureFormats::extensionOf(request.fileName);
+    const TFillMode fill = request.fit ? request.fill : TFillMode::Fit;
+    auto replace = [&out](std::unique_ptr<Graphic> g) {
+        if (!g) return;
+        out.graphic = std::move(g);
+        ++out.replacingSteps;
+    };
+    replace(FlattenPicture(*out.graphic, ext, request.color));
+    if (!request.fit) return;
+    // Filling works on the picture as fitting leaves it.
+    if (fill == TFillMode::Crop)
+        replace(cropped(*out.graphic, stored, request.width, request.height, request.enlarge,
+                        request.color));
+    else
+        replace(FitToControl(*out.graphic, stored, request.width, request.height, request.enlarge,
+                             request.color));
+    if (fill == TFillMode::BlurredBars)
+        replace(backdropped(*out.graphic, request.width, request.height, request.color, out.area));
+}
+
 } // namespace
 
 std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge) {
@@ -94,7 +118,6 @@ std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge) {
 PreparedPicture PreparePicture(const PictureRequest& request) {
     PreparedPicture out;
     try {
-        const std::string ext = PictureFormats::extensionOf(request.fileName);
         // The picture is turned upright right after decoding, so that every
         // later step sees it upright. A photograph that will be shrunk to fit
         // is decoded no larger than it needs to be.
@@ -119,26 +142,26 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
             return out;
         }
         out.graphic = std::move(decoded.graphic);
-        if (!request.compose) return out;
-        auto replace = [&out](std::unique_ptr<Graphic> g) {
-            if (!g) return;
-            out.graphic = std::move(g);
-            ++out.replacingSteps;
-        };
-        replace(FlattenPicture(*out.graphic, ext, request.color));
-        if (!request.fit) return out;
-        // Filling works on the picture as fitting leaves it.
-        if (fill == TFillMode::Crop)
-            replace(cropped(*out.graphic, stored, request.width, request.height, request.enlarge,
-                            request.color));
-        else
-            replace(FitToControl(*out.graphic, stored, request.width, request.height,
-                                 request.enlarge, request.color));
-        if (fill == TFillMode::BlurredBars)
-            replace(
-                backdropped(*out.graphic, request.width, request.height, request.color, out.area));
+        if (request.compose) ComposeSteps(out, stored, request);
     } catch (...) {
         // Lack of memory for a step: nothing is handed over.
+        out.graphic.reset();
+        out.error = LoadError::TooLarge;
+    }
+    return out;
+}
+
+PreparedPicture PrepareDecoded(std::unique_ptr<Graphic> graphic, const PictureRequest& request) {
+    PreparedPicture out;
+    out.graphic = std::move(graphic);
+    if (!out.graphic) {
+        out.error = LoadError::Corrupt;
+        return out;
+    }
+    try {
+        if (request.compose)
+            ComposeSteps(out, {out.graphic->width(), out.graphic->height()}, request);
+    } catch (...) {
         out.graphic.reset();
         out.error = LoadError::TooLarge;
     }

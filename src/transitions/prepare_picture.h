@@ -50,4 +50,8 @@ std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge);
 // Any thread. Never throws for bad input; a lack of memory is an error too.
 PreparedPicture PreparePicture(const PictureRequest& request);
 
+// The same for a picture decoded already, upright, at its stored size: the
+// steps after the decode, by the request's file name's format.
+PreparedPicture PrepareDecoded(std::unique_ptr<Graphic> graphic, const PictureRequest& request);
+
 } // namespace orvel
