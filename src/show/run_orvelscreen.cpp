@@ -1,17 +1,13 @@
 #include "show/run_orvelscreen.h"
 
 #include <algorithm>
-#include <atomic>
+#include <new>
 #include <system_error>
 
 #include "base/random.h"
-#include "config/ini_file.h"
-#include "imaging/date_taken.h"
-#include "os/background_thread.h"
-#include "os/file_reading.h"
-#include "os/state_folder.h"
+#include "os/paths.h"
 #include "show/caption_text.h"
-#include "transitions/prepare_picture.h"
+#include "show/shuffle_order.h"
 #include "transitions/style_numbers.h"
 
 namespace orvel {
@@ -42,105 +38,75 @@ std::uint32_t PictureIntervalMs(std::int32_t seconds) {
 // show (an interval of 0): it zooms this long, then holds.
 constexpr std::uint32_t kDriftWithoutIntervalMs = 20000;
 
-// A shuffle state file is a few lines; anything larger is not one.
-constexpr std::size_t kMaxShuffleStateSize = 4096;
-
 } // namespace
-
-// One chosen entry and its preparation on a worker. The worker only reads
-// `request` and writes `result`, then sets `done`; the main thread reads the
-// result after joining it.
-struct TRunOrvelscreen::LookAhead {
-    std::string entry;
-    int sequenceIndex = -1;
-    int historyPos = -1;
-    PictureRequest request;
-    PreparedPicture result;
-    // The caption's %date%, read beside the decoding when the caption shows it.
-    bool wantsDate = false;
-    std::optional<DateTaken> dateTaken;
-    std::atomic<bool> done{false};
-    std::thread worker;
-
-    ~LookAhead() {
-        if (worker.joinable()) worker.join();
-    }
-    void Prepare() {
-        result = PreparePicture(request);
-        if (wantsDate) dateTaken = pictureDateTaken(entry);
-    }
-};
-
-bool AllPicturesSame(const TextList& pictures) {
-    return std::adjacent_find(pictures.begin(), pictures.end(), std::not_equal_to<>()) ==
-           pictures.end();
-}
 
 TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSetting& settings,
                                  EventLoop& loop)
     : settings_(settings), loop_(loop), FPictureTimer(loop), FFirstChoice(loop) {
     FPictureTimer.SetEnabled(false);
     FFirstChoice.SetEnabled(false);
+    FLookAhead.OnReady = [this] {
+        if (FPhase == ShowPhase::Preparing) ContinueTick();
+    };
     try {
         FDisplay = std::make_unique<TOrvelscreen>(host);
-        FDisplay->SetColor(0);
-        FDisplay->SetAlign(TAlign::alClient);
-        FDisplay->SetAutoSize(false);
-        FDisplay->SetBgMode(TBackgroundMode::bmNone);
-        FDisplay->SetCenter(true);
-        FDisplay->SetStretch(false);
-        FDisplay->SetStretchFine(false);
-        ApplySettings();
-        FPreview = preview;
-        FDisplay->FitPicture = true;
-        // A backwards transition still brings the chosen picture.
-        FDisplay->ReverseEndsOnPicture = true;
-        if (FPreview) FDisplay->PreviewMode = true;
-        FDisplay->OnComplete = [this](TCustomOrvelscreen*) { TransitionComplete(); };
-        FCurrentFile.clear();
-        FSequenceIndex = -1;
-        if (!FPreview) FShuffleStateFile = ShuffleStateFile(SettingsName(), SettingsPath());
-        FPictureTimer.OnTimer = [this] { PictureTimerTick(); };
-        FPictureTimer.SetInterval(kFirstPictureDelayMs);
-        ArmTimer(true);
-        // The first tick's picture is chosen on the loop's first turn, after
-        // the host has finished starting (its music draws from the generator
-        // first, as before), and prepared while the tick's delay runs out.
-        FFirstChoice.OnTimer = [this] {
-            FFirstChoice.SetEnabled(false);
-            if (FNext || FStopped || FTickWaiting || !FPictureTimer.Enabled()) return;
-            try {
-                LookAheadNext();
-            } catch (...) {
-                // The tick chooses again.
-            }
-        };
-        FFirstChoice.SetInterval(1);
-        FFirstChoice.SetEnabled(true);
-    } catch (...) {
-        // The driver stays in whatever state it reached.
+    } catch (const std::bad_alloc&) {
+        return; // no component: every tick passes
     }
+    FDisplay->SetColor(0);
+    FDisplay->SetAlign(TAlign::alClient);
+    FDisplay->SetAutoSize(false);
+    FDisplay->SetBgMode(TBackgroundMode::bmNone);
+    FDisplay->SetCenter(true);
+    FDisplay->SetStretch(false);
+    FDisplay->SetStretchFine(false);
+    ApplySettings();
+    FPreview = preview;
+    FDisplay->FitPicture = true;
+    // A backwards transition still brings the chosen picture.
+    FDisplay->ReverseEndsOnPicture = true;
+    if (FPreview) FDisplay->PreviewMode = true;
+    FDisplay->OnComplete = [this](TCustomOrvelscreen*) { TransitionComplete(); };
+    FCurrentFile.clear();
+    FSequenceIndex = -1;
+    if (!FPreview) FChooser.SetStateFile(ShuffleStateFile(SettingsName(), SettingsPath()));
+    FPictureTimer.OnTimer = [this] { PictureTimerTick(); };
+    FPictureTimer.SetInterval(kFirstPictureDelayMs);
+    EnterPhase(ShowPhase::Standing);
+    // The first tick's picture is chosen on the loop's first turn, after
+    // the host has finished starting (its music draws from the generator
+    // first, as before), and prepared while the tick's delay runs out.
+    FFirstChoice.OnTimer = [this] {
+        FFirstChoice.SetEnabled(false);
+        if (FLookAhead.Next() || FPhase != ShowPhase::Standing || !FPictureTimer.Enabled()) return;
+        try {
+            LookAheadNext();
+        } catch (const std::bad_alloc&) {
+            // The tick chooses again.
+        }
+    };
+    FFirstChoice.SetInterval(1);
+    FFirstChoice.SetEnabled(true);
 }
 
 TRunOrvelscreen::~TRunOrvelscreen() {
-    FTickWaiting = false;
+    FPhase = ShowPhase::Stopped;
     FPictureTimer.SetEnabled(false);
     FFirstChoice.SetEnabled(false);
     if (FDisplay) FDisplay->OnComplete = nullptr;
-    FNext.reset(); // waits for a preparation still running
+    FLookAhead.Clear(); // waits for a preparation still running
 }
 
 void TRunOrvelscreen::Stop() {
-    FTickWaiting = false;
-    FStopped = true;
+    FPhase = ShowPhase::Stopped;
     if (FDisplay) FDisplay->StopTransition();
-    ArmTimer(false);
+    FPictureTimer.SetEnabled(false);
     FFirstChoice.SetEnabled(false);
 }
 
-void TRunOrvelscreen::ArmTimer(bool on) {
-    FTimerWanted = on;
-    FPictureTimer.SetEnabled(on && !FPaused);
+void TRunOrvelscreen::EnterPhase(ShowPhase phase) {
+    FPhase = phase;
+    FPictureTimer.SetEnabled(phase == ShowPhase::Standing && !FPaused);
 }
 
 void TRunOrvelscreen::StartAtEntry(int index) {
@@ -178,30 +144,26 @@ void TRunOrvelscreen::ApplySettings() {
 }
 
 void TRunOrvelscreen::PictureTimerTick() {
-    ArmTimer(false);
+    FPictureTimer.SetEnabled(false);
     FPictureTimer.SetInterval(PictureIntervalMs(settings_.ImageInterval));
-    if (FTickWaiting || FStopped) return; // the tick before still waits for its picture
-    try {
-        if (settings_.Pictures.empty() || !FDisplay) {
-            BeginTransition();
-            return;
-        }
-        if (!FNext) LookAheadNext(); // nothing chosen yet: choose now
-        FTriesLeft = int(settings_.Pictures.size());
-        FTickWaiting = true;
-    } catch (...) {
-        FTickWaiting = false;
+    // The tick before still waits for its picture, or the show has ended.
+    if (FPhase == ShowPhase::Preparing || FPhase == ShowPhase::Stopped) return;
+    EnterPhase(ShowPhase::Changing);
+    if (settings_.Pictures.empty() || !FDisplay) {
+        BeginTransition();
+        return;
     }
+    FTriesLeft = int(settings_.Pictures.size());
+    EnterPhase(ShowPhase::Preparing);
     ContinueTick();
 }
 
 void TRunOrvelscreen::ContinueTick() {
-    while (FTickWaiting) {
+    while (FPhase == ShowPhase::Preparing) {
         try {
-            if (!FNext) LookAheadNext();
-            if (!FNext->done.load(std::memory_order_acquire)) return; // resumed by the worker
-            const std::shared_ptr<LookAhead> job = std::move(FNext);
-            if (job->worker.joinable()) job->worker.join();
+            if (!FLookAhead.Next()) LookAheadNext(); // nothing chosen yet: choose now
+            if (!FLookAhead.Ready()) return;         // resumed by the worker
+            const std::shared_ptr<PictureJob> job = FLookAhead.TakeReady();
             FCurrentFile = job->entry;
             FSequenceIndex = job->sequenceIndex;
             const bool loaded = job->result.error == LoadError::None && job->result.graphic;
@@ -214,7 +176,7 @@ void TRunOrvelscreen::ContinueTick() {
                 ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
                 FHistory.Remember(job->historyPos, FCurrentFile, FSequenceIndex);
-                SaveShufflePlace();
+                FChooser.SavePlace();
             } else if (const std::optional<ShowHistory::Shown> onScreen =
                            FHistory.Forget(job->historyPos, job->entry)) {
                 // A picture gone since it was shown is forgotten; the show
@@ -227,75 +189,17 @@ void TRunOrvelscreen::ContinueTick() {
                 LookAheadNext(); // passed over within the same tick
                 continue;
             }
-        } catch (...) {
-            // A picture that cannot be chosen or loaded is passed over.
+        } catch (const std::bad_alloc&) {
+            // No memory to choose or take this picture: the transition runs
+            // with what the component holds.
         }
-        FTickWaiting = false;
+        EnterPhase(ShowPhase::Changing);
         BeginTransition();
     }
 }
 
-bool TRunOrvelscreen::NextPictureReady() const {
-    return FNext && FNext->done.load(std::memory_order_acquire);
-}
-
-int TRunOrvelscreen::PickEntry(int& sequenceIndex) {
-    const TextList& pictures = settings_.Pictures;
-    const int count = static_cast<int>(pictures.size());
-    if (AllPicturesSame(pictures)) return 0;
-    if (settings_.RandomImage) {
-        const int index = settings_.ShuffleMode ? NextShuffled() : NextRandom();
-        if (FFirstPictures) FFirstPictures->push_back(pictures[std::size_t(index)]);
-        FFirstPictures = nullptr;
-        return index;
-    }
-    if (++sequenceIndex > count - 1) sequenceIndex = 0;
-    return sequenceIndex;
-}
-
-int TRunOrvelscreen::NextRandom() {
-    const TextList& pictures = settings_.Pictures;
-    const int count = static_cast<int>(pictures.size());
-    if (FFirstPictures && !FFirstPictures->empty()) {
-        // One draw among the pictures no other monitor started at.
-        std::vector<int> apart;
-        for (int i = 0; i < count; ++i)
-            if (std::ranges::find(*FFirstPictures, pictures[std::size_t(i)]) ==
-                FFirstPictures->end())
-                apart.push_back(i);
-        if (!apart.empty()) return apart[std::size_t(Random(int(apart.size())))];
-    }
-    int index;
-    do
-        index = Random(count);
-    while (pictures[index] == FCurrentFile);
-    return index;
-}
-
-int TRunOrvelscreen::NextShuffled() {
-    // Each round's seed comes from the process-wide generator, so a seeded
-    // show repeats its order.
-    const auto seed = [] { return std::uint32_t(Random(0x7FFFFFFF)); };
-    if (!FShuffle) {
-        FShuffle = std::make_unique<ShuffleOrder>(settings_.Pictures, seed());
-        // A damaged state file, or one of another list, leaves the fresh round.
-        if (const SmallFile saved = ReadSmallFile(FShuffleStateFile, kMaxShuffleStateSize);
-            saved.status == SmallFile::Outcome::Read)
-            FShuffle->Restore(saved.bytes);
-    }
-    if (FFirstPictures) FShuffle->BringForward(*FFirstPictures);
-    return FShuffle->Next(FCurrentFile, seed());
-}
-
-void TRunOrvelscreen::SaveShufflePlace() {
-    if (!FShuffle || FShuffleStateFile.empty()) return;
-    // A place that cannot be kept costs only fairness across runs.
-    if (MakeFolders(FolderOf(FShuffleStateFile)))
-        WriteFileSafely(FShuffleStateFile, FShuffle->State());
-}
-
 void TRunOrvelscreen::LookAheadNext() {
-    FNext.reset();
+    FLookAhead.Clear();
     if (settings_.Pictures.empty()) return;
     // After steps back, the show goes forward through what it showed before.
     if (const std::optional<ShowHistory::Place> next = FHistory.After()) {
@@ -304,108 +208,77 @@ void TRunOrvelscreen::LookAheadNext() {
     }
     // Back at the newest, the show goes on with what it had chosen before
     // the steps back.
-    if (FAhead) {
-        FNext = std::move(FAhead);
-        return;
-    }
+    if (FLookAhead.TakeUpSetAside()) return;
     int sequenceIndex = FSequenceIndex;
-    const int index = PickEntry(sequenceIndex);
-    StartLookAhead(settings_.Pictures[index], sequenceIndex);
+    const int index = FChooser.Pick(FCurrentFile, sequenceIndex);
+    StartLookAhead(settings_.Pictures[std::size_t(index)], sequenceIndex);
 }
 
 void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int historyPos) {
-    auto job = std::make_shared<LookAhead>();
-    job->entry = std::move(entry);
-    job->sequenceIndex = sequenceIndex;
-    job->historyPos = historyPos;
-    // A preparation stepped away from finishes on its own; waiting for it
-    // here would hold up the show.
-    std::erase_if(FDropped, [](const auto& dropped) { return dropped->done.load(); });
-    if (FNext && !FNext->done.load()) FDropped.push_back(std::move(FNext));
-    FNext = job;
-    if (!FDisplay || !FileExists(job->entry)) {
-        job->result.error = LoadError::CannotOpen;
-        job->done = true;
-        return;
-    }
-    job->request = FDisplay->PictureRequestFor(job->entry);
-    job->wantsDate = CaptionShowsDate(settings_);
-    // The worker's report reaches the driver only while this very preparation
-    // is still the one it waits for; a dropped one (driver gone) is ignored.
-    std::weak_ptr<LookAhead> weak = job;
-    try {
-        job->worker = std::thread([raw = job.get(), weak, loop = &loop_, this] {
-            YieldToForeground();
-            raw->Prepare();
-            raw->done.store(true, std::memory_order_release);
-            loop->Post([weak, this] {
-                const std::shared_ptr<LookAhead> current = weak.lock();
-                if (current && current == FNext && FTickWaiting) ContinueTick();
-            });
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: prepare here.
-        job->Prepare();
-        job->done = true;
-    }
+    std::optional<PictureRequest> request;
+    if (FDisplay && FileExists(entry)) request = FDisplay->PictureRequestFor(entry);
+    FLookAhead.Start(std::move(entry), sequenceIndex, historyPos, std::move(request),
+                     CaptionShowsDate(settings_));
 }
 
 void TRunOrvelscreen::TransitionComplete() {
-    ArmTimer(true);
+    if (FPhase == ShowPhase::Stopped) return;
+    EnterPhase(ShowPhase::Standing);
     // The next picture is chosen here, after the frames of this transition
     // have drawn from the generator, just as the tick itself would choose it.
-    if (FNext || FStopped) return;
+    if (FLookAhead.Next()) return;
     try {
         LookAheadNext();
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // The tick chooses again.
     }
 }
 
 void TRunOrvelscreen::ShowNext() {
-    if (FStopped || FTickWaiting || !FDisplay) return;
+    if (FPhase == ShowPhase::Preparing || FPhase == ShowPhase::Stopped || !FDisplay) return;
     FDisplay->StopTransition(); // cut short, it reports no completion
     PictureTimerTick();
 }
 
 void TRunOrvelscreen::ShowPrevious() {
-    if (FStopped || !FDisplay) return;
+    if (FPhase == ShowPhase::Stopped || !FDisplay) return;
+    // Pictures gone since they were shown are passed over on the way back.
+    const std::optional<ShowHistory::Place> previous =
+        FHistory.Before([](const std::string& entry) { return FileExists(entry); });
+    if (!previous) return;
+    FDisplay->StopTransition();
+    // A new choice already made waits for the way forward again.
+    FLookAhead.SetAside();
     try {
-        // Pictures gone since they were shown are passed over on the way back.
-        const std::optional<ShowHistory::Place> previous =
-            FHistory.Before([](const std::string& entry) { return FileExists(entry); });
-        if (!previous) return;
-        FDisplay->StopTransition();
-        // A new choice already made waits for the way forward again.
-        if (FNext && FNext->historyPos < 0) FAhead = std::move(FNext);
         StartLookAhead(previous->shown.entry, previous->shown.sequenceIndex, previous->position);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return; // the show stays where it is
     }
     // A tick still waiting for its picture takes this one instead.
-    if (FTickWaiting)
+    if (FPhase == ShowPhase::Preparing)
         ContinueTick();
     else
         PictureTimerTick();
 }
 
 void TRunOrvelscreen::TogglePause() {
-    if (FStopped) return;
+    if (FPhase == ShowPhase::Stopped) return;
     FPaused = !FPaused;
-    FPictureTimer.SetEnabled(FTimerWanted && !FPaused);
+    EnterPhase(FPhase);
     if (FDisplay) FDisplay->HoldDrift(FPaused); // a paused show stands still
 }
 
 void TRunOrvelscreen::ChooseNextPicture() {
     try {
         const TextList& pictures = settings_.Pictures;
-        if (!pictures.empty()) FCurrentFile = pictures[PickEntry(FSequenceIndex)];
+        if (!pictures.empty())
+            FCurrentFile = pictures[std::size_t(FChooser.Pick(FCurrentFile, FSequenceIndex))];
         if (FDisplay && FileExists(FCurrentFile)) {
             ComposeCaption();
             FDisplay->LoadPictureFile(FCurrentFile);
-            SaveShufflePlace();
+            FChooser.SavePlace();
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // A picture that cannot be chosen or loaded is passed over.
     }
 }
@@ -436,9 +309,11 @@ void TRunOrvelscreen::BeginTransition() {
             d.Update();
         }
         d.StartTransition();
-    } catch (...) {
-        // A transition that cannot start leaves the timer off until the next
-        // completion, as a stopped one does.
+    } catch (const std::bad_alloc&) {
+        // No memory for the frames: the timer stays off until the next
+        // completion, as after a stopped transition.
+    } catch (const std::system_error&) {
+        // No thread for the pacing worker: the same.
     }
 }
 

@@ -23,22 +23,26 @@
 // the show can step back through them and forward again before it chooses
 // new ones; a pause holds the picture timer off.
 //
-// Threads: everything but the decoding runs on the main thread. Failures
-// while creating, choosing, loading or starting are swallowed; the driver
-// never shows a message.
+// Threads: everything but the decoding runs on the main thread. A picture that
+// cannot be loaded is passed over; lack of memory while creating, choosing,
+// loading or starting is absorbed where the show can go on. The driver never
+// shows a message.
+//
+// The driver is made of parts: the picture chooser (order, random, apart,
+// the fair shuffle), the history, the look-ahead worker and the caption text;
+// the driver itself holds the show's phase and the timer.
 
-#include <deque>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "imaging/date_taken.h"
-#include "os/paths.h"
 #include "settings/saver_setting.h"
+#include "show/look_ahead.h"
+#include "show/picture_chooser.h"
 #include "show/show_history.h"
-#include "show/shuffle_order.h"
 #include "transitions/orvelscreen.h"
 #include "ui/event_loop.h"
 #include "ui/timer.h"
@@ -47,9 +51,14 @@ namespace orvel {
 
 class ControlHost;
 
-// True when the list holds no entry, one entry, or only equal texts (exact,
-// letter case counts).
-bool AllPicturesSame(const TextList& pictures);
+// Where the show is. A pause is not a place: it holds the picture timer off
+// in whatever phase the show is, and stepping by hand works meanwhile.
+enum class ShowPhase : std::uint8_t {
+    Standing,  // a picture stands; the picture timer counts toward the next tick
+    Preparing, // a tick waits for its picture from the look-ahead worker
+    Changing,  // the tick is done: a transition runs, and the timer waits for its end
+    Stopped,   // the host has closed the show; nothing more happens
+};
 
 class TRunOrvelscreen {
   public:
@@ -81,7 +90,7 @@ class TRunOrvelscreen {
     // of one show's monitors share the list, which must outlive them, and
     // choose in turn; the first to choose draws as a driver alone would.
     void StartApartFrom(std::vector<std::string>& firstPictures) {
-        FFirstPictures = &firstPictures;
+        FChooser.StartApartFrom(firstPictures);
     }
 
     void ApplySettings();
@@ -103,45 +112,36 @@ class TRunOrvelscreen {
     void ShowPrevious();
     void TogglePause();
     bool Paused() const { return FPaused; }
+    ShowPhase Phase() const { return FPhase; }
 
     // True from a tick until its picture has been prepared and the transition
     // started; the event loop serves everything else meanwhile.
-    bool WaitingForPicture() const { return FTickWaiting; }
+    bool WaitingForPicture() const { return FPhase == ShowPhase::Preparing; }
     // True when the next tick's picture is chosen and prepared.
-    bool NextPictureReady() const;
+    bool NextPictureReady() const { return FLookAhead.Ready(); }
 
     // Where the fair shuffle (ShuffleMode with RandomImage) keeps its place
     // between runs; "" keeps it for this run only. The show window's driver
     // starts with the settings file's own state file, the preview's with "".
-    void SetShuffleStateFile(std::string path) { FShuffleStateFile = std::move(path); }
-    const std::string& ShuffleStateFileName() const { return FShuffleStateFile; }
+    void SetShuffleStateFile(std::string path) { FChooser.SetStateFile(std::move(path)); }
+    const std::string& ShuffleStateFileName() const { return FChooser.StateFile(); }
 
     const std::string& CurrentFile() const { return FCurrentFile; }
     int SequenceIndex() const { return FSequenceIndex; }
     bool Preview() const { return FPreview; }
 
   private:
-    struct LookAhead;
-    // Chooses the entry after FCurrentFile by the rules of ChooseNextPicture
-    // without committing it; returns its index and the sequence position.
-    int PickEntry(int& sequenceIndex);
     // Chooses the next entry and starts preparing it.
-    // `historyPos`: where the entry stands in the history when the show
-    // steps through it, else -1.
-    void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1);
     void LookAheadNext();
+    // Starts preparing `entry`; `historyPos`: where the entry stands in the
+    // history when the show steps through it, else -1.
+    void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1);
     // The rest of a tick once its picture is prepared; returns early while
     // the worker is still busy.
     void ContinueTick();
-    // The timer as the cycle wants it; a pause holds it off until resumed.
-    void ArmTimer(bool on);
-    // A random choice, apart from the other monitors' first pictures when
-    // this is the first.
-    int NextRandom();
-    // The fair shuffle's choice, its place taken up from the state file first.
-    int NextShuffled();
-    // Keeps the fair shuffle's place once a picture is on its way to the screen.
-    void SaveShufflePlace();
+    // Moves the show to `phase`; the picture timer runs while it stands,
+    // unless paused.
+    void EnterPhase(ShowPhase phase);
 
     const TSaverSetting& settings_;
     EventLoop& loop_;
@@ -151,22 +151,15 @@ class TRunOrvelscreen {
     std::string FCurrentFile;
     int FSequenceIndex = -1;
     bool FPreview = false;
-    std::shared_ptr<LookAhead> FNext; // the next tick's picture, chosen and being prepared
-    bool FTickWaiting = false;
-    bool FStopped = false;
-    int FTriesLeft = 0; // entries a waiting tick may still try
+    ShowPhase FPhase = ShowPhase::Changing;
+    bool FPaused = false;
+    int FTriesLeft = 0; // entries a tick waiting for its picture may still try
     // How many pictures the show can step back through.
     static constexpr std::size_t kHistoryLength = 50;
     ShowHistory FHistory{kHistoryLength};
-    bool FPaused = false;
-    bool FTimerWanted = false; // what the cycle last asked of the timer
-    // The next new picture, chosen before the show stepped back.
-    std::shared_ptr<LookAhead> FAhead;
-    // Preparations the show stepped away from, kept until their workers end.
-    std::vector<std::shared_ptr<LookAhead>> FDropped;
-    std::unique_ptr<ShuffleOrder> FShuffle; // made at the first shuffled choice
-    std::string FShuffleStateFile;
-    std::vector<std::string>* FFirstPictures = nullptr; // until the first random choice
+    PictureChooser FChooser{settings_};
+    // Last, so that its workers end before anything they report to.
+    LookAhead FLookAhead{loop_};
 };
 
 } // namespace orvel

@@ -1,0 +1,83 @@
+#pragma once
+// The look-ahead worker: prepares the picture of the next tick on a thread of
+// its own while the current one is on screen, and says on the event loop
+// when it is ready.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/date_taken.h"
+#include "transitions/prepare_picture.h"
+#include "ui/event_loop.h"
+
+namespace orvel {
+
+// One chosen entry and its preparation. The worker only reads `request` and
+// writes `result` and `dateTaken`, then sets `done`; the main thread reads
+// them once it has joined the worker.
+struct PictureJob {
+    std::string entry;
+    int sequenceIndex = -1;
+    // Where the entry stands in the history when the show steps through it, else -1.
+    int historyPos = -1;
+    PictureRequest request;
+    PreparedPicture result;
+    // The caption's %date%, read beside the decoding when the caption shows it.
+    bool wantsDate = false;
+    std::optional<DateTaken> dateTaken;
+    std::atomic<bool> done{false};
+    std::thread worker;
+
+    ~PictureJob() {
+        if (worker.joinable()) worker.join();
+    }
+    bool Done() const { return done.load(std::memory_order_acquire); }
+    void Prepare();
+};
+
+class LookAhead {
+  public:
+    // `loop` is where the worker reports.
+    explicit LookAhead(EventLoop& loop) : loop_(loop) {}
+    LookAhead(const LookAhead&) = delete;
+    LookAhead& operator=(const LookAhead&) = delete;
+
+    // Runs on the loop when the next picture's preparation has finished, if
+    // it is still the next one then.
+    std::function<void()> OnReady;
+
+    // The next tick's picture, chosen and being prepared; none if not chosen.
+    const PictureJob* Next() const { return next_.get(); }
+    // True when the next tick's picture is chosen and prepared.
+    bool Ready() const { return next_ && next_->Done(); }
+
+    // Makes `entry` the next picture and starts preparing it by `request`;
+    // without a request the entry cannot be opened, and the job is done at
+    // once with that error.
+    void Start(std::string entry, int sequenceIndex, int historyPos,
+               std::optional<PictureRequest> request, bool wantsDate);
+    // Hands over the next picture once Ready, its worker joined.
+    std::shared_ptr<PictureJob> TakeReady();
+    // Forgets the next picture.
+    void Clear() { next_.reset(); }
+
+    // While the show steps back through pictures it showed, a new choice
+    // already made waits aside; TakeUpSetAside makes it the next picture
+    // again once the show is back at the newest.
+    void SetAside();
+    bool TakeUpSetAside();
+
+  private:
+    EventLoop& loop_;
+    std::shared_ptr<PictureJob> next_;
+    std::shared_ptr<PictureJob> aside_;
+    // Preparations the show stepped away from, kept until their workers end.
+    std::vector<std::shared_ptr<PictureJob>> dropped_;
+};
+
+} // namespace orvel

@@ -1,0 +1,79 @@
+#include "show/picture_chooser.h"
+
+#include <algorithm>
+
+#include "base/random.h"
+#include "config/ini_file.h"
+#include "os/file_reading.h"
+#include "os/paths.h"
+#include "os/state_folder.h"
+
+namespace orvel {
+
+namespace {
+
+// A shuffle state file is a few lines; anything larger is not one.
+constexpr std::size_t kMaxShuffleStateSize = 4096;
+
+} // namespace
+
+bool AllPicturesSame(const TextList& pictures) {
+    return std::adjacent_find(pictures.begin(), pictures.end(), std::not_equal_to<>()) ==
+           pictures.end();
+}
+
+int PictureChooser::Pick(const std::string& current, int& sequenceIndex) {
+    const TextList& pictures = settings_.Pictures;
+    const int count = static_cast<int>(pictures.size());
+    if (AllPicturesSame(pictures)) return 0;
+    if (settings_.RandomImage) {
+        const int index = settings_.ShuffleMode ? NextShuffled(current) : NextRandom(current);
+        if (firstPictures_) firstPictures_->push_back(pictures[std::size_t(index)]);
+        firstPictures_ = nullptr;
+        return index;
+    }
+    if (++sequenceIndex > count - 1) sequenceIndex = 0;
+    return sequenceIndex;
+}
+
+int PictureChooser::NextRandom(const std::string& current) {
+    const TextList& pictures = settings_.Pictures;
+    const int count = static_cast<int>(pictures.size());
+    if (firstPictures_ && !firstPictures_->empty()) {
+        // One draw among the pictures no other monitor started at.
+        std::vector<int> apart;
+        for (int i = 0; i < count; ++i)
+            if (std::ranges::find(*firstPictures_, pictures[std::size_t(i)]) ==
+                firstPictures_->end())
+                apart.push_back(i);
+        if (!apart.empty()) return apart[std::size_t(Random(int(apart.size())))];
+    }
+    int index;
+    do
+        index = Random(count);
+    while (pictures[index] == current);
+    return index;
+}
+
+int PictureChooser::NextShuffled(const std::string& current) {
+    // Each round's seed comes from the process-wide generator, so a seeded
+    // show repeats its order.
+    const auto seed = [] { return std::uint32_t(Random(0x7FFFFFFF)); };
+    if (!shuffle_) {
+        shuffle_ = std::make_unique<ShuffleOrder>(settings_.Pictures, seed());
+        // A damaged state file, or one of another list, leaves the fresh round.
+        if (const SmallFile saved = ReadSmallFile(stateFile_, kMaxShuffleStateSize);
+            saved.status == SmallFile::Outcome::Read)
+            shuffle_->Restore(saved.bytes);
+    }
+    if (firstPictures_) shuffle_->BringForward(*firstPictures_);
+    return shuffle_->Next(current, seed());
+}
+
+void PictureChooser::SavePlace() const {
+    if (!shuffle_ || stateFile_.empty()) return;
+    // A place that cannot be kept costs only fairness across runs.
+    if (MakeFolders(FolderOf(stateFile_))) WriteFileSafely(stateFile_, shuffle_->State());
+}
+
+} // namespace orvel

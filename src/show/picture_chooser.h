@@ -1,0 +1,56 @@
+#pragma once
+// Which entry of the picture list the show brings next: in list order, at
+// random, or by the fair shuffle, whose place is kept in a state file between
+// runs. The first random choice can be kept apart from the first pictures of
+// the show's other monitors.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/saver_setting.h"
+#include "show/shuffle_order.h"
+
+namespace orvel {
+
+// True when the list holds no entry, one entry, or only equal texts (exact,
+// letter case counts).
+bool AllPicturesSame(const TextList& pictures);
+
+class PictureChooser {
+  public:
+    // The settings are read when used, never copied; they must outlive the chooser.
+    explicit PictureChooser(const TSaverSetting& settings) : settings_(settings) {}
+
+    // The index of the entry after `current`, whose place in list order is
+    // `sequenceIndex`; list order moves `sequenceIndex` on to the entry it
+    // returns. The list must not be empty. Random choices draw from the
+    // process-wide generator.
+    int Pick(const std::string& current, int& sequenceIndex);
+
+    // See TRunOrvelscreen::StartApartFrom.
+    void StartApartFrom(std::vector<std::string>& firstPictures) {
+        firstPictures_ = &firstPictures;
+    }
+
+    // Where the fair shuffle keeps its place between runs; "" keeps it for
+    // this run only.
+    void SetStateFile(std::string path) { stateFile_ = std::move(path); }
+    const std::string& StateFile() const { return stateFile_; }
+    // Keeps the fair shuffle's place once a picture is on its way to the screen.
+    void SavePlace() const;
+
+  private:
+    // A random choice, apart from the other monitors' first pictures when
+    // this is the first.
+    int NextRandom(const std::string& current);
+    // The fair shuffle's choice, its place taken up from the state file first.
+    int NextShuffled(const std::string& current);
+
+    const TSaverSetting& settings_;
+    std::unique_ptr<ShuffleOrder> shuffle_; // made at the first shuffled choice
+    std::string stateFile_;
+    std::vector<std::string>* firstPictures_ = nullptr; // until the first random choice
+};
+
+} // namespace orvel
