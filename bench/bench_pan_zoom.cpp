@@ -74,7 +74,7 @@ BENCHMARK(BM_PanZoomFrame)
 class DriftingScreen : public TOrvelscreen {
   public:
     using TOrvelscreen::TOrvelscreen;
-    void Step() { DriftStep(); }
+    void Step() { Drift().Step(); }
 };
 
 // The drift steps of a picture, with or without an outlined caption along
