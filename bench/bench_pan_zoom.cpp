@@ -70,7 +70,7 @@ BENCHMARK(BM_PanZoomFrame)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
-// Reaches the drift step, which the component's timer calls.
+// Reaches the drift's step, which its timer calls.
 class DriftingScreen : public TOrvelscreen {
   public:
     using TOrvelscreen::TOrvelscreen;
