@@ -70,11 +70,11 @@ BENCHMARK(BM_PanZoomFrame)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 
-// Reaches the drift step, which the component's timer calls.
+// Reaches the drift's step, which its timer calls.
 class DriftingScreen : public TOrvelscreen {
   public:
     using TOrvelscreen::TOrvelscreen;
-    void Step() { DriftStep(); }
+    void Step() { Drift().Step(); }
 };
 
 // The drift steps of a picture, with or without an outlined caption along

@@ -24,8 +24,8 @@ void TCustomOrvelscreen::StartTransition() {
         PrepareTransition();
         if (!FManual) RunTransition();
     } catch (...) {
-        FIncomingBitmap.reset();
-        FSnapshotBitmap.reset();
+        FRun.incoming.reset();
+        FRun.snapshot.reset();
         FBusy = false;
         throw;
     }
@@ -39,30 +39,30 @@ void TCustomOrvelscreen::PrepareTransition() {
 
     // What the viewer sees where the new picture will appear: the last painted
     // buffer over the display rectangle, scaled to the frame's size.
-    FSnapshotBitmap = std::make_unique<Bitmap>(w, h);
+    FRun.snapshot = std::make_unique<Bitmap>(w, h);
     if (!FPaintBuffer.empty())
-        stretchCopy(*FSnapshotBitmap, FSnapshotBitmap->bounds(), FPaintBuffer, DisplayRect());
+        stretchCopy(*FRun.snapshot, FRun.snapshot->bounds(), FPaintBuffer, DisplayRect());
 
-    FIncomingBitmap = std::make_unique<Bitmap>(w, h);
-    FPicture->graphic()->drawOnto(*FIncomingBitmap, 0, 0);
+    FRun.incoming = std::make_unique<Bitmap>(w, h);
+    FPicture->graphic()->drawOnto(*FRun.incoming, 0, 0);
     // The frames of progress p then show the shown picture where a forward
     // transition would show Picture, and the last one (0) is Picture.
-    if (FReverse && ReverseEndsOnPicture) std::swap(FSnapshotBitmap, FIncomingBitmap);
+    if (FReverse && ReverseEndsOnPicture) std::swap(FRun.snapshot, FRun.incoming);
 
     SetProgress(FReverse ? 100 : 0);
 }
 
 void TCustomOrvelscreen::RunTransition() {
     if (FThreaded) {
-        if (!FWorkerEnd) {
-            FWorkerEnd = std::make_unique<TTimer>();
-            FWorkerEnd->SetEnabled(false);
-            FWorkerEnd->SetInterval(1);
-            FWorkerEnd->OnTimer = [this] {
-                if (FThread && FThread->Stopped()) EndWorker();
+        if (!FRun.workerEnd) {
+            FRun.workerEnd = std::make_unique<TTimer>();
+            FRun.workerEnd->SetEnabled(false);
+            FRun.workerEnd->SetInterval(1);
+            FRun.workerEnd->OnTimer = [this] {
+                if (FRun.worker && FRun.worker->Stopped()) EndWorker();
             };
         }
-        FThread = std::make_unique<TAnimateThread>(*this);
+        FRun.worker = std::make_unique<TAnimateThread>(*this);
         return;
     }
     EventLoop& loop = EventLoop::Main();
@@ -76,10 +76,10 @@ void TCustomOrvelscreen::RunTransition() {
         for (;;) {
             loop.ProcessMessages();
             const std::uint32_t elapsed = TickDiff(TickCount(), t0);
-            if (elapsed > FDelay || !FBusy || FManual || FStopping) break;
+            if (elapsed > FDelay || !FBusy || FManual || FRun.stopping) break;
             loop.WaitForMessages(static_cast<int>(FDelay - elapsed + 1));
         }
-    } while (FBusy && !FManual && !FStopping);
+    } while (FBusy && !FManual && !FRun.stopping);
     if (finished) TransitionFinished();
 }
 
@@ -104,20 +104,31 @@ void TCustomOrvelscreen::SetProgress(int value) {
 
 void TCustomOrvelscreen::TransitionFinished() {
     // A transition held for manual driving stays open with both bitmaps.
-    if (!FStopping && FManual) return;
+    if (!FRun.stopping && FManual) return;
     FBusy = false;
-    FIncomingBitmap.reset();
-    FSnapshotBitmap.reset();
-    if (PanZoom && !FStopping && !Destroying()) StartDrift();
-    if (OnComplete && !Destroying() && !FStopping) OnComplete(this);
+    FRun.incoming.reset();
+    FRun.snapshot.reset();
+    if (PanZoom && !FRun.stopping && !Destroying()) StartDrift();
+    if (OnComplete && !Destroying() && !FRun.stopping) OnComplete(this);
+}
+
+// A frame that ended on Picture with a caption composed into it drifts
+// without the caption, which the drift lays over each frame where it stands.
+void TCustomOrvelscreen::StartDrift() {
+    const CaptionRecord* caption = FComposer.CurrentCaption();
+    const bool endedOnPicture = !FReverse || ReverseEndsOnPicture;
+    const bool overPicture = caption && endedOnPicture &&
+                             FScreenBitmap->width() == FPicture->width() &&
+                             FScreenBitmap->height() == FPicture->height();
+    FDrift.Start(overPicture ? caption : nullptr, DriftPeriodMs());
 }
 
 void TCustomOrvelscreen::StopTransition() {
     StopDrift();
-    if (!FBusy || FStopping) return;
-    FStopping = true;
-    const ScopeExit stopping([this] { FStopping = false; });
-    if (FThread)
+    if (!FBusy || FRun.stopping) return;
+    FRun.stopping = true;
+    const ScopeExit stopping([this] { FRun.stopping = false; });
+    if (FRun.worker)
         StopWorker(); // its pending step runs meanwhile
     else
         TransitionFinished();
@@ -129,25 +140,25 @@ void TCustomOrvelscreen::StopTransition() {
 // its synchronous calls. The timer leaves the loop with the component; a stop
 // or destruction before it fires ends the worker itself.
 void TCustomOrvelscreen::WorkerStopped() {
-    FWorkerEnd->SetEnabled(true);
+    FRun.workerEnd->SetEnabled(true);
 }
 
 void TCustomOrvelscreen::StopWorker() {
-    FThread->Terminate();
-    FThread->WaitStopped();
+    FRun.worker->Terminate();
+    FRun.worker->WaitStopped();
     EndWorker();
 }
 
 void TCustomOrvelscreen::EndWorker() {
-    FWorkerEnd->SetEnabled(false);
-    FThread.reset();
+    FRun.workerEnd->SetEnabled(false);
+    FRun.worker.reset();
     // OnComplete may start the next worker in its place.
     TransitionFinished();
 }
 
 void TCustomOrvelscreen::SetManual(bool value) {
     if (value == FManual) return;
-    if (!value && FBusy && FThread) {
+    if (!value && FBusy && FRun.worker) {
         // The worker an earlier switch to Manual stopped may still be ending.
         // Ending it while Manual still holds keeps the transition open and
         // keeps to one worker per component.
@@ -162,7 +173,7 @@ void TCustomOrvelscreen::SetManual(bool value) {
 }
 
 void TCustomOrvelscreen::EndWorkerForDestroy() {
-    if (FThread) StopWorker(); // no OnComplete while destroying
+    if (FRun.worker) StopWorker(); // no OnComplete while destroying
 }
 
 } // namespace orvel

@@ -1,7 +1,5 @@
-// Composing a prepared picture for display: random placement, caption and
-// border (the preparation itself is prepare_picture.cpp).
-#include "transitions/orvelscreen.h"
-#include "transitions/prepare_picture.h"
+// The composing of the component's Picture, in place: placement, caption, border.
+#include "transitions/compose.h"
 
 #include "base/random.h"
 #include "gfx/raster.h"
@@ -9,158 +7,122 @@
 #include "transitions/text_halo.h"
 
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace orvel {
 
-PictureRequest TCustomOrvelscreen::PictureRequestFor(const std::string& FileName) const {
-    PictureRequest request;
-    request.fileName = FileName;
-    request.color = Color();
-    request.width = Width();
-    request.height = Height();
-    request.compose = ComposeOnLoad;
-    request.autoRotate = AutoRotate;
-    // A control that sizes itself to its picture fits every picture already.
-    request.fit = FitPicture && !(FAutoSize && Align() == TAlign::alNone);
-    request.enlarge = EnlargePicture;
-    request.fill = FillMode;
-    return request;
+void PictureComposer::Compose() {
+    PlaceRandomly();
+    CompositeCaption();
+    KeepLastPicture();
+    FramePicture();
 }
 
-void TCustomOrvelscreen::LoadPictureFile(const std::string& FileName) {
-    try {
-        TakePreparedPicture(PreparePicture(PictureRequestFor(FileName)));
-    } catch (...) {
-        // Never fails toward the caller.
-    }
-}
-
-void TCustomOrvelscreen::TakePreparedPicture(PreparedPicture prepared) {
-    // A picture that cannot be loaded or composed is passed over silently;
-    // Picture keeps what the last completed step left.
-    try {
-        if (prepared.error != LoadError::None || !prepared.graphic) return;
-        FFilledArea = prepared.area;
-        FFilledGraphic = prepared.graphic.get();
-        FPicture->setGraphic(std::move(prepared.graphic));
-        for (int i = 0; i < prepared.replacingSteps; ++i)
-            FPicture->changed();
-        if (!ComposeOnLoad) return;
-        PlaceRandomly();
-        CompositeCaption();
-        KeepLastPicture();
-        FramePicture();
-    } catch (...) {
-    }
-}
-
-void TCustomOrvelscreen::TakePicture(Bitmap b) {
-    FPicture->setBitmap(std::move(b));
-}
-
-void TCustomOrvelscreen::PlaceRandomly() {
-    const int pw = FPicture->width(), ph = FPicture->height();
-    const int Wc = Width(), Hc = Height();
-    if (!RandomPlacement || !FPicture->hasGraphic() || !(pw < Wc || ph < Hc)) return;
+void PictureComposer::PlaceRandomly() {
+    const ComposeView view = host_.ComposingView();
+    const int pw = picture_.width(), ph = picture_.height();
+    const int Wc = view.size.cx, Hc = view.size.cy;
+    if (!view.randomPlacement || !picture_.hasGraphic() || !(pw < Wc || ph < Hc)) return;
     // Along an axis where the picture is the larger, the range is empty: offset 0.
     const int x = Random(std::max(0, Wc - pw));
     const int y = Random(std::max(0, Hc - ph));
-    Bitmap placed(Wc, Hc, Color());
-    FPicture->graphic()->drawOnto(placed, x, y);
-    TakePicture(std::move(placed));
+    Bitmap placed(Wc, Hc, view.color);
+    picture_.graphic()->drawOnto(placed, x, y);
+    picture_.setBitmap(std::move(placed));
 }
 
-void TCustomOrvelscreen::CompositeCaption() {
-    if (CaptionText.empty() || CaptionPosition == TCaptionPosition::None || !FPicture->hasGraphic())
+void PictureComposer::CompositeCaption() {
+    const ComposeView view = host_.ComposingView();
+    if (view.captionText.empty() || view.captionPosition == TCaptionPosition::None ||
+        !picture_.hasGraphic())
         return;
-    const int pw = FPicture->width(), ph = FPicture->height();
-    const int Wc = Width(), Hc = Height();
-    Bitmap composed(Wc, Hc, Color());
-    FPicture->graphic()->drawOnto(composed, (Wc - pw) / 2, (Hc - ph) / 2);
+    const int pw = picture_.width(), ph = picture_.height();
+    const int Wc = view.size.cx, Hc = view.size.cy;
+    Bitmap composed(Wc, Hc, view.color);
+    picture_.graphic()->drawOnto(composed, (Wc - pw) / 2, (Hc - ph) / 2);
     // Captions below or above the picture measure from the picture being
     // loaded, not from the one before it, nor from a backdrop round it.
-    FPictureArea = Bounds((Wc - pw) / 2, (Hc - ph) / 2, pw, ph);
-    if (!FFilledArea.IsEmpty() && FPicture->graphic() == FFilledGraphic)
-        FPictureArea =
-            Bounds(FPictureArea.Left + FFilledArea.Left, FPictureArea.Top + FFilledArea.Top,
-                   FFilledArea.Width(), FFilledArea.Height());
-    const TFont& font = CaptionFont;
-    const TPoint origin = CaptionOrigin();
-    const TSize size = textRenderer().measure(font, CaptionText);
-    const int margin = CaptionOutline ? textHaloMargin(size) : 0;
+    pictureArea_ = Bounds((Wc - pw) / 2, (Hc - ph) / 2, pw, ph);
+    if (!filledArea_.IsEmpty() && picture_.graphic() == filledGraphic_)
+        pictureArea_ =
+            Bounds(pictureArea_.Left + filledArea_.Left, pictureArea_.Top + filledArea_.Top,
+                   filledArea_.Width(), filledArea_.Height());
+    const TFont& font = *view.captionFont;
+    const TPoint origin = CaptionOrigin(view);
+    const TSize size = textRenderer().measure(font, view.captionText);
+    const int margin = view.captionOutline ? textHaloMargin(size) : 0;
     CaptionRecord caption;
-    caption.text = CaptionText;
+    caption.text = view.captionText;
     caption.font = font;
-    caption.outline = CaptionOutline;
+    caption.outline = view.captionOutline;
     caption.origin = origin;
     caption.box =
         Bounds(origin.X - margin, origin.Y - margin, size.cx + 2 * margin, size.cy + 2 * margin);
     const TRect under = Intersect(caption.box, composed.bounds());
     caption.under = Bitmap(under.Width(), under.Height());
     draw(caption.under, -under.Left, -under.Top, composed);
-    DrawCaption(composed);
-    TakePicture(std::move(composed));
-    caption.pictureVersion = FPictureVersion;
-    FCaption = std::move(caption);
+    DrawCaption(view, composed);
+    picture_.setBitmap(std::move(composed));
+    caption.pictureVersion = pictureVersion_;
+    caption_ = std::move(caption);
 }
 
-void TCustomOrvelscreen::KeepLastPicture() {
-    if (FLastPicture) return;
-    FLastPicture = std::make_unique<TPicture>(*FPicture);
-    FLastPictureIsCurrent = true;
+void PictureComposer::KeepLastPicture() {
+    if (lastPicture_) return;
+    lastPicture_ = std::make_unique<TPicture>(picture_);
+    lastIsCurrent_ = true;
 }
 
-void TCustomOrvelscreen::FramePicture() {
-    const int pw = FPicture->width(), ph = FPicture->height();
-    FPictureArea = {0, 0, pw, ph};
-    const TRect T = PreviewMode || !FLastPicture
-                        ? ClientRect()
-                        : TRect{0, 0, FLastPicture->width(), FLastPicture->height()};
+void PictureComposer::FramePicture() {
+    const ComposeView view = host_.ComposingView();
+    const int pw = picture_.width(), ph = picture_.height();
+    pictureArea_ = {0, 0, pw, ph};
+    const TRect T = view.previewMode || !lastPicture_
+                        ? view.client
+                        : TRect{0, 0, lastPicture_->width(), lastPicture_->height()};
     Bitmap framed;
-    if (PreviewMode || T.Width() > pw || T.Height() > ph) {
-        framed = Bitmap(std::max(T.Width(), pw) + 3, std::max(T.Height(), ph) + 3, Color());
+    if (view.previewMode || T.Width() > pw || T.Height() > ph) {
+        framed = Bitmap(std::max(T.Width(), pw) + 3, std::max(T.Height(), ph) + 3, view.color);
         const int ox = (framed.width() - pw) / 2 + 1, oy = (framed.height() - ph) / 2 + 1;
-        if (FPicture->hasGraphic()) FPicture->graphic()->drawOnto(framed, ox, oy);
-        FPictureArea = Bounds(ox, oy, pw, ph);
+        if (picture_.hasGraphic()) picture_.graphic()->drawOnto(framed, ox, oy);
+        pictureArea_ = Bounds(ox, oy, pw, ph);
     }
     if (framed.empty()) {
-        // At the first load LastPicture is already this very picture.
-        if (!FLastPictureIsCurrent) FLastPicture = std::make_unique<TPicture>(*FPicture);
-        FLastPictureIsCurrent = true;
+        // At the first load the last picture is already this very picture.
+        if (!lastIsCurrent_) lastPicture_ = std::make_unique<TPicture>(picture_);
+        lastIsCurrent_ = true;
         return;
     }
     // Picture is about to take the bordered bitmap: its unbordered graphic
-    // moves to LastPicture instead of being copied.
+    // moves to the last picture instead of being copied.
     auto last = std::make_unique<TPicture>();
-    last->setGraphic(FPicture->takeGraphic());
-    FLastPicture = std::move(last);
-    const bool captioned = FCaption && FCaption->pictureVersion == FPictureVersion;
-    TakePicture(std::move(framed));
+    last->setGraphic(picture_.takeGraphic());
+    lastPicture_ = std::move(last);
+    const bool captioned = CurrentCaption() != nullptr;
+    picture_.setBitmap(std::move(framed));
     if (!captioned) return;
-    const int ox = FPictureArea.Left, oy = FPictureArea.Top;
-    FCaption->origin = {FCaption->origin.X + ox, FCaption->origin.Y + oy};
-    FCaption->box = FCaption->box.Offset(ox, oy);
-    FCaption->pictureVersion = FPictureVersion;
+    const int ox = pictureArea_.Left, oy = pictureArea_.Top;
+    caption_->origin = {caption_->origin.X + ox, caption_->origin.Y + oy};
+    caption_->box = caption_->box.Offset(ox, oy);
+    caption_->pictureVersion = pictureVersion_;
 }
 
-TPoint TCustomOrvelscreen::CaptionOrigin() const {
-    const TSize size = textRenderer().measure(CaptionFont, CaptionText);
+TPoint PictureComposer::CaptionOrigin(const ComposeView& view) const {
+    const TSize size = textRenderer().measure(*view.captionFont, view.captionText);
     const int tw = size.cx, th0 = size.cy;
-    const int Wc = Width(), Hc = Height();
+    const int Wc = view.size.cx, Hc = view.size.cy;
     int x, y;
-    if (CaptionPosition == TCaptionPosition::AtPoint) {
-        x = std::max(0, CaptionX);
-        y = std::max(0, CaptionY);
+    if (view.captionPosition == TCaptionPosition::AtPoint) {
+        x = std::max(0, view.captionAt.X);
+        y = std::max(0, view.captionAt.Y);
         if (x > Wc) x = Wc - tw;
         if (y > Hc) y = Hc - th0;
     } else {
         x = (Wc - tw) / 2;
-        const int ph = FPictureArea.Height();
+        const int ph = pictureArea_.Height();
         const int y0 = (Hc - ph) / 2;
         const int th = th0 + 10;
-        switch (CaptionPosition) {
+        switch (view.captionPosition) {
         case TCaptionPosition::BelowPicture:
             y = y0 + ph + 10;
             break;
@@ -180,10 +142,11 @@ TPoint TCustomOrvelscreen::CaptionOrigin() const {
     return {x, y};
 }
 
-void TCustomOrvelscreen::DrawCaption(Bitmap& Canvas) {
-    if (CaptionText.empty() || CaptionPosition == TCaptionPosition::None) return;
-    std::lock_guard lock(Canvas);
-    DrawCaptionText(Canvas, CaptionOrigin(), CaptionFont, CaptionText, CaptionOutline);
+void PictureComposer::DrawCaption(const ComposeView& view, Bitmap& canvas) const {
+    if (view.captionText.empty() || view.captionPosition == TCaptionPosition::None) return;
+    std::lock_guard lock(canvas);
+    DrawCaptionText(canvas, CaptionOrigin(view), *view.captionFont, view.captionText,
+                    view.captionOutline);
 }
 
 void DrawCaptionText(Bitmap& canvas, TPoint at, const TFont& font, std::string_view text,

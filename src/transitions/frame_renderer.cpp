@@ -187,13 +187,13 @@ FrameResult RenderFrame(const FrameJob& job) {
 }
 
 void TCustomOrvelscreen::DrawFrame() {
-    assert(FScreenBitmap && FSnapshotBitmap && FIncomingBitmap);
+    assert(FScreenBitmap && FRun.snapshot && FRun.incoming);
     // The component's events receive it as their sender.
     const auto raise = [this](const TCustomDrawEvent& event) -> FrameHook {
         if (!event) return {};
         return [this, &event](Bitmap& picture, Bitmap& screen) { event(this, picture, screen); };
     };
-    FrameJob job(*FScreenBitmap, *FSnapshotBitmap, *FIncomingBitmap);
+    FrameJob job(*FScreenBitmap, *FRun.snapshot, *FRun.incoming);
     job.style = FStyle;
     job.progress = FProgress;
     job.step = FStep;

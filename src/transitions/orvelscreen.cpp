@@ -12,10 +12,11 @@
 namespace orvel {
 
 TCustomOrvelscreen::TCustomOrvelscreen(ControlHost* AOwner)
-    : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()),
-      FBgPicture(std::make_unique<TPicture>()), FScreenBitmap(std::make_unique<Bitmap>()),
+    : TGraphicControl(AOwner), FScreenBitmap(std::make_unique<Bitmap>()),
+      FPicture(std::make_unique<TPicture>()), FBgPicture(std::make_unique<TPicture>()),
+      FComposer(*FPicture, *this),
       // Read, not drawn: the process-wide sequence stays as it is.
-      FDriftSeed(RandSeed() * 2654435761u + 0x9E3779B9u) {
+      FDrift(*this, RandSeed() * 2654435761u + 0x9E3779B9u) {
     SetOpaque(true);
     FPicture->OnChange = [this] { PictureChanged(); };
     FBgPicture->OnChange = [this] { BgPictureChanged(); };
@@ -77,8 +78,7 @@ void TCustomOrvelscreen::SetStep(int value) {
 // ---- change notifications and geometry ----
 
 void TCustomOrvelscreen::PictureChanged() {
-    FLastPictureIsCurrent = false;
-    ++FPictureVersion;
+    FComposer.PictureChanged();
     if (Destroying()) return;
     if (FPicture->hasGraphic() && FAutoSize) ApplyAutoSize();
     if (OnChange) OnChange(this);
@@ -136,6 +136,61 @@ void TCustomOrvelscreen::InvalidatePictureRect(TRect R) {
     }
     if (Destroying() || !Parent()) return;
     Parent()->InvalidateRect(R.Offset(Left(), Top()));
+}
+
+// ---- loading and composition ----
+
+PictureRequest TCustomOrvelscreen::PictureRequestFor(const std::string& FileName) const {
+    PictureRequest request;
+    request.fileName = FileName;
+    request.color = Color();
+    request.width = Width();
+    request.height = Height();
+    request.compose = ComposeOnLoad;
+    request.autoRotate = AutoRotate;
+    // A control that sizes itself to its picture fits every picture already.
+    request.fit = FitPicture && !(FAutoSize && Align() == TAlign::alNone);
+    request.enlarge = EnlargePicture;
+    request.fill = FillMode;
+    return request;
+}
+
+void TCustomOrvelscreen::LoadPictureFile(const std::string& FileName) {
+    try {
+        TakePreparedPicture(PreparePicture(PictureRequestFor(FileName)));
+    } catch (...) {
+        // Never fails toward the caller.
+    }
+}
+
+void TCustomOrvelscreen::TakePreparedPicture(PreparedPicture prepared) {
+    // A picture that cannot be loaded or composed is passed over silently;
+    // Picture keeps what the last completed step left.
+    try {
+        if (prepared.error != LoadError::None || !prepared.graphic) return;
+        FComposer.TakeFilled(prepared.area, prepared.graphic.get());
+        FPicture->setGraphic(std::move(prepared.graphic));
+        for (int i = 0; i < prepared.replacingSteps; ++i)
+            FPicture->changed();
+        if (!ComposeOnLoad) return;
+        FComposer.Compose();
+    } catch (...) {
+    }
+}
+
+ComposeView TCustomOrvelscreen::ComposingView() const {
+    ComposeView view;
+    view.size = {Width(), Height()};
+    view.client = ClientRect();
+    view.color = Color();
+    view.randomPlacement = RandomPlacement;
+    view.previewMode = PreviewMode;
+    view.captionText = CaptionText;
+    view.captionFont = &CaptionFont;
+    view.captionPosition = CaptionPosition;
+    view.captionAt = {CaptionX, CaptionY};
+    view.captionOutline = CaptionOutline;
+    return view;
 }
 
 // ---- painting ----
@@ -196,6 +251,11 @@ void TCustomOrvelscreen::Paint() {
     }
     std::lock_guard canvasLock(Canvas());
     Canvas().draw(0, 0, FPaintBuffer);
+}
+
+void TCustomOrvelscreen::DriftFrameDrawn() {
+    InvalidatePictureRect(FScreenBitmap->bounds());
+    if (!FPainting) Update();
 }
 
 void TCustomOrvelscreen::ClearImage() {

@@ -4,6 +4,8 @@
 #include "gfx/rect.h"
 #include "gfx/text.h"
 #include "imaging/picture.h"
+#include "transitions/compose.h"
+#include "transitions/pan_zoom.h"
 #include "transitions/prepare_picture.h"
 #include "transitions/style_numbers.h"
 #include "ui/control.h"
@@ -12,23 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace orvel {
 
 enum class TBackgroundMode : std::uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
-
-// Where the caption stands, by the numbers the settings file stores; a number
-// past the last place stands as ScreenBottom.
-enum class TCaptionPosition : std::uint8_t {
-    None = 0,         // no caption
-    BelowPicture = 1, // centred, 10 below the picture
-    AbovePicture = 2, // centred, its bottom 10 above the picture
-    ScreenBottom = 3, // centred, its bottom 10 above the control's
-    ScreenTop = 4,    // centred, 10 below the control's top
-    AtPoint = 5,      // at CaptionX, CaptionY, kept on the control
-};
 
 enum class TThreadPriority : std::uint8_t {
     tpIdle,
@@ -56,9 +46,11 @@ using TCustomDrawEvent =
 
 // The picture component: a windowless control that holds a picture, composes
 // it for display and animates its arrival with a numbered transition style.
-// Everything runs on the main thread except the pacing worker, which only
-// reads the atomic fields below.
-class TCustomOrvelscreen : public TGraphicControl {
+// Composing (PictureComposer) and the drift between transitions
+// (PictureDrift) are parts of their own; each reaches the component through
+// its host interface alone. Everything runs on the main thread except the
+// pacing worker, which only reads the atomic fields below.
+class TCustomOrvelscreen : public TGraphicControl, private ComposeHost, private DriftHost {
   public:
     explicit TCustomOrvelscreen(ControlHost* AOwner);
     ~TCustomOrvelscreen() override;
@@ -99,15 +91,15 @@ class TCustomOrvelscreen : public TGraphicControl {
     void SetReverse(bool value) { FReverse = value; }
     bool Busy() const { return FBusy; }
     bool Painting() const { return FPainting; }
-    bool Stopping() const { return FStopping; }
+    bool Stopping() const { return FRun.stopping; }
 
     const Bitmap& ScreenBitmap() const { return *FScreenBitmap; }
     const Bitmap& PaintBuffer() const { return FPaintBuffer; }
-    const Bitmap* SnapshotBitmap() const { return FSnapshotBitmap.get(); }
-    const Bitmap* IncomingBitmap() const { return FIncomingBitmap.get(); }
+    const Bitmap* SnapshotBitmap() const { return FRun.snapshot.get(); }
+    const Bitmap* IncomingBitmap() const { return FRun.incoming.get(); }
     TRect PictureRect() const { return FPictureRect; }
-    TRect PictureArea() const { return FPictureArea; }
-    const TPicture* LastPicture() const { return FLastPicture.get(); }
+    TRect PictureArea() const { return FComposer.PictureArea(); }
+    const TPicture* LastPicture() const { return FComposer.LastPicture(); }
 
     // ---- events ----
     TNotifyEvent OnChange, OnProgress, OnComplete;
@@ -146,14 +138,14 @@ class TCustomOrvelscreen : public TGraphicControl {
     bool PanZoom = false;
     std::uint32_t PanZoomMs = 10000;
     // A drift is under way, held or not.
-    bool Drifting() const { return !FDriftSource.empty(); }
+    bool Drifting() const { return FDrift.Drifting(); }
     // Ends a drift where it stands; the frame keeps what it shows.
-    void StopDrift();
+    void StopDrift() { FDrift.Stop(); }
     // Holds the drift where it stands, or lets it go on from there; the time
     // held does not count. A drift that starts while held waits.
-    void HoldDrift(bool hold);
+    void HoldDrift(bool hold) { FDrift.Hold(hold); }
     // Milliseconds between drift frames: the transition's pace, bounded.
-    std::uint32_t DriftPeriodMs() const;
+    std::uint32_t DriftPeriodMs() const { return PictureDrift::PeriodMs(FDelay); }
 
     // ---- display ----
     void ClearImage();
@@ -176,29 +168,52 @@ class TCustomOrvelscreen : public TGraphicControl {
     // component, and the composing that follows on the main thread.
     PictureRequest PictureRequestFor(const std::string& FileName) const;
     void TakePreparedPicture(PreparedPicture prepared);
-    void PlaceRandomly();
-    void CompositeCaption();
-    void KeepLastPicture();
-    void FramePicture();
 
   protected:
     void Paint() override;
-    virtual void PictureChanged();
-    void BgPictureChanged();
-    // Draws G over R of canvas in whole tiles from R's top-left corner.
-    static void TileDraw(Bitmap& canvas, const TRect& R, const Graphic* G);
-    // Picture takes b (one notification).
-    void TakePicture(Bitmap b);
-    // Ends a worker before destruction; part of the animation driver.
-    void EndWorkerForDestroy();
-    void StartDrift();
-    void DriftStep();
-    // Where DrawCaption puts the caption's top-left corner on a Canvas of the control's size.
-    TPoint CaptionOrigin() const;
+    // The drift, for controls that look into it (tests, benchmarks).
+    PictureDrift& Drift() { return FDrift; }
+    const PictureDrift& Drift() const { return FDrift; }
+
+    // The frame shown, and the flags that only transitions and painting
+    // change; derived controls set them to show a frame without running one.
+    std::unique_ptr<Bitmap> FScreenBitmap;
+    bool FBusy = false;
+    bool FPainting = false;
+
+  private:
+    // The transition's own steps, run by StartTransition and, threaded, by
+    // the pacing worker.
+    friend class TAnimateThread;
+    void PrepareTransition();
+    void RunTransition();
+    void AnimateStep();
+    void TransitionFinished();
+    // The worker's last call on the main thread. Its end is finished at the
+    // loop's next turn: here OnComplete could start the next worker before
+    // this one could be joined.
+    void WorkerStopped();
     // Has the worker stop, serving its calls meanwhile, then ends it.
     void StopWorker();
     // Joins the stopped worker, then finishes the transition.
     void EndWorker();
+    // Ends a worker before destruction.
+    void EndWorkerForDestroy();
+    // Draws the frame of the current Style and Progress into ScreenBitmap.
+    void DrawFrame();
+    void StartDrift();
+
+    virtual void PictureChanged();
+    void BgPictureChanged();
+    void ApplyAutoSize();
+    // Draws G over R of canvas in whole tiles from R's top-left corner.
+    static void TileDraw(Bitmap& canvas, const TRect& R, const Graphic* G);
+
+    // What the parts read of the component.
+    ComposeView ComposingView() const override;
+    Bitmap& DriftFrame() override { return *FScreenBitmap; }
+    std::uint32_t DriftDurationMs() const override { return PanZoomMs; }
+    void DriftFrameDrawn() override;
 
     std::unique_ptr<TPicture> FPicture;
     std::unique_ptr<TPicture> FBgPicture;
@@ -215,82 +230,27 @@ class TCustomOrvelscreen : public TGraphicControl {
     std::atomic<std::uint16_t> FDelay{30};
     std::atomic<std::uint8_t> FProgress{0};
     std::atomic<bool> FReverse{false};
-    bool FBusy = false;
-    std::unique_ptr<Bitmap> FScreenBitmap;
-    std::unique_ptr<TAnimateThread> FThread; // the running or stopped worker
-    // Fires once a worker has stopped on its own, so that it is joined outside
-    // its own call; made with the first worker.
-    std::unique_ptr<TTimer> FWorkerEnd;
-    bool FPainting = false;
     Bitmap FPaintBuffer;
-    std::atomic<bool> FStopping{false};
-    std::unique_ptr<Bitmap> FSnapshotBitmap;
-    std::unique_ptr<Bitmap> FIncomingBitmap;
     TRect FPictureRect;
-    TRect FPictureArea;
-    // Where the picture proper lies in FFilledGraphic, the graphic a load
-    // made with a fill round it; used while Picture still holds that graphic.
-    TRect FFilledArea;
-    const Graphic* FFilledGraphic = nullptr;
-    std::unique_ptr<TPicture> FLastPicture;
-    // LastPicture was copied from Picture and Picture has not changed since.
-    bool FLastPictureIsCurrent = false;
-    // The drift: the frame it started from, its start on the loop's clock and
-    // its direction. Its directions come from a seed of its own, so drifting
-    // takes no draws from the process-wide generator.
-    std::unique_ptr<TTimer> FDriftTimer;
-    Bitmap FDriftSource;
-    std::uint32_t FDriftStart = 0;
-    bool FDriftHeld = false;
-    std::uint32_t FDriftHeldAt = 0;
-    double FDriftX = 0, FDriftY = 0;
-    std::uint32_t FDriftSeed;
-    // Counts Picture's changes, so a record of what was composed into it can
-    // tell whether Picture is still the picture it was made for.
-    std::uint32_t FPictureVersion = 0;
-    // The caption composed into Picture: what was drawn where, the box its
-    // pixels lie in and what the picture held there before. A drift restores
-    // that to sample the picture alone, then lays the caption over each frame
-    // where it stood, so the caption stays still and sharp.
-    struct CaptionRecord {
-        std::string text;
-        TFont font;
-        bool outline = false;
-        TPoint origin;
-        TRect box;    // may reach past the picture
-        Bitmap under; // the picture's pixels in box, clipped to the picture
-        std::uint32_t pictureVersion = 0;
+
+    // A transition's run: the pictures its frames are made of, its pacing
+    // worker and whether a stop is under way.
+    struct TransitionRun {
+        // What the viewer saw and the picture coming in, while the
+        // transition is open.
+        std::unique_ptr<Bitmap> snapshot;
+        std::unique_ptr<Bitmap> incoming;
+        std::unique_ptr<TAnimateThread> worker; // the running or stopped worker
+        // Fires once a worker has stopped on its own, so that it is joined
+        // outside its own call; made with the first worker.
+        std::unique_ptr<TTimer> workerEnd;
+        std::atomic<bool> stopping{false};
     };
-    std::optional<CaptionRecord> FCaption;
-    // The drift's caption for the box FDriftCaptionBox of the frame: drawn
-    // over black (its ink), and what it lets through of white; over any pixel
-    // p it shows ink + keep * p / 255, exact for anything drawn by blending
-    // over. Empty when the frame has none.
-    Bitmap FDriftCaptionInk, FDriftCaptionKeep;
-    TRect FDriftCaptionBox;
+    TransitionRun FRun;
 
-  private:
-    // The transition's own steps, run by StartTransition and, threaded, by
-    // the pacing worker.
-    friend class TAnimateThread;
-    void PrepareTransition();
-    void RunTransition();
-    void AnimateStep();
-    void TransitionFinished();
-    // The worker's last call on the main thread. Its end is finished at the
-    // loop's next turn: here OnComplete could start the next worker before
-    // this one could be joined.
-    void WorkerStopped();
-    // Draws the frame of the current Style and Progress into ScreenBitmap.
-    void DrawFrame();
-    void DrawCaption(Bitmap& Canvas);
-    void ApplyAutoSize();
+    PictureComposer FComposer;
+    PictureDrift FDrift;
 };
-
-// Draws a caption with its box's top-left corner at `at`: its halo first when
-// `outline`, then the text. Main thread (it renders text).
-void DrawCaptionText(Bitmap& canvas, TPoint at, const TFont& font, std::string_view text,
-                     bool outline);
 
 // The published face of the component; behaviour is all in the base.
 class TOrvelscreen : public TCustomOrvelscreen {

@@ -1,4 +1,4 @@
-// The drift of TCustomOrvelscreen between transitions.
+// The drift of the frame shown between transitions.
 
 #include "transitions/pan_zoom.h"
 
@@ -9,7 +9,6 @@
 #include "base/random.h"
 #include "base/tick.h"
 #include "gfx/raster.h"
-#include "transitions/orvelscreen.h"
 #include "ui/event_loop.h"
 #include "ui/timer.h"
 
@@ -24,10 +23,6 @@ ZoomWindow DriftWindow(int width, int height, double t, double dx, double dy) {
     w.left = (width - w.width) * (1.0 + dx) / 2;
     w.top = (height - w.height) * (1.0 + dy) / 2;
     return w;
-}
-
-std::uint32_t TCustomOrvelscreen::DriftPeriodMs() const {
-    return std::max<std::uint32_t>(FDelay, kDriftShortestPeriodMs);
 }
 
 namespace {
@@ -53,81 +48,83 @@ void layOver(Bitmap& frame, const TRect& box, const Bitmap& ink, const Bitmap& k
 
 } // namespace
 
-void TCustomOrvelscreen::StartDrift() {
-    if (FScreenBitmap->empty()) return;
-    FDriftSource = *FScreenBitmap;
-    FDriftCaptionInk.clear();
-    FDriftCaptionKeep.clear();
-    // A frame that ended on Picture with a caption composed into it drifts
-    // without the caption, which is laid over each frame where it stands.
-    const bool endedOnPicture = !FReverse || ReverseEndsOnPicture;
-    if (FCaption && FCaption->pictureVersion == FPictureVersion && endedOnPicture &&
-        FDriftSource.width() == FPicture->width() && FDriftSource.height() == FPicture->height()) {
-        const CaptionRecord& caption = *FCaption;
-        FDriftCaptionBox = caption.box;
-        const TRect under = Intersect(caption.box, FDriftSource.bounds());
-        draw(FDriftSource, under.Left, under.Top, caption.under);
-        const TPoint at{caption.origin.X - caption.box.Left, caption.origin.Y - caption.box.Top};
-        for (const auto& [layer, colour] : {std::pair{&FDriftCaptionInk, rgb(0, 0, 0)},
-                                            std::pair{&FDriftCaptionKeep, rgb(255, 255, 255)}}) {
-            *layer = Bitmap(caption.box.Width(), caption.box.Height(), colour);
-            DrawCaptionText(*layer, at, caption.font, caption.text, caption.outline);
-        }
-        // Over white the caption shows ink + keep: what it lets through.
-        for (int y = 0; y < FDriftCaptionKeep.height(); ++y) {
-            std::uint8_t* keep = FDriftCaptionKeep.row(y);
-            const std::uint8_t* ink = FDriftCaptionInk.row(y);
-            for (int i = 0; i < 3 * FDriftCaptionKeep.width(); ++i)
-                keep[i] = std::uint8_t(std::max(0, keep[i] - ink[i]));
-        }
-    }
-    const double angle = Generator(FDriftSeed)(360) * std::numbers::pi / 180;
-    FDriftX = std::cos(angle);
-    FDriftY = std::sin(angle);
+PictureDrift::PictureDrift(DriftHost& host, std::uint32_t seed) : host_(host), seed_(seed) {}
+
+PictureDrift::~PictureDrift() = default;
+
+void PictureDrift::Start(const CaptionRecord* caption, std::uint32_t periodMs) {
+    const Bitmap& frame = host_.DriftFrame();
+    if (frame.empty()) return;
+    source_ = frame;
+    captionInk_.clear();
+    captionKeep_.clear();
+    if (caption) TakeCaption(*caption);
+    const double angle = Generator(seed_)(360) * std::numbers::pi / 180;
+    dx_ = std::cos(angle);
+    dy_ = std::sin(angle);
     EventLoop& loop = EventLoop::Main();
-    FDriftStart = FDriftHeldAt = loop.Now();
-    if (!FDriftTimer) {
-        FDriftTimer = std::make_unique<TTimer>(loop);
-        FDriftTimer->OnTimer = [this] { DriftStep(); };
+    start_ = heldAt_ = loop.Now();
+    if (!timer_) {
+        timer_ = std::make_unique<TTimer>(loop);
+        timer_->OnTimer = [this] { Step(); };
     }
-    FDriftTimer->SetInterval(DriftPeriodMs());
-    FDriftTimer->SetEnabled(!FDriftHeld);
+    timer_->SetInterval(periodMs);
+    timer_->SetEnabled(!held_);
 }
 
-void TCustomOrvelscreen::DriftStep() {
-    Bitmap& frame = *FScreenBitmap;
-    if (FDriftSource.width() != frame.width() || FDriftSource.height() != frame.height()) {
-        StopDrift(); // the frame was replaced under the drift
+// The source drifts without the caption, which is laid over each frame where
+// it stands.
+void PictureDrift::TakeCaption(const CaptionRecord& caption) {
+    captionBox_ = caption.box;
+    const TRect under = Intersect(caption.box, source_.bounds());
+    draw(source_, under.Left, under.Top, caption.under);
+    const TPoint at{caption.origin.X - caption.box.Left, caption.origin.Y - caption.box.Top};
+    for (const auto& [layer, colour] :
+         {std::pair{&captionInk_, rgb(0, 0, 0)}, std::pair{&captionKeep_, rgb(255, 255, 255)}}) {
+        *layer = Bitmap(caption.box.Width(), caption.box.Height(), colour);
+        DrawCaptionText(*layer, at, caption.font, caption.text, caption.outline);
+    }
+    // Over white the caption shows ink + keep: what it lets through.
+    for (int y = 0; y < captionKeep_.height(); ++y) {
+        std::uint8_t* keep = captionKeep_.row(y);
+        const std::uint8_t* ink = captionInk_.row(y);
+        for (int i = 0; i < 3 * captionKeep_.width(); ++i)
+            keep[i] = std::uint8_t(std::max(0, keep[i] - ink[i]));
+    }
+}
+
+void PictureDrift::Step() {
+    Bitmap& frame = host_.DriftFrame();
+    if (source_.width() != frame.width() || source_.height() != frame.height()) {
+        Stop(); // the frame was replaced under the drift
         return;
     }
-    const std::uint32_t elapsed = TickDiff(EventLoop::Main().Now(), FDriftStart);
-    const double t = PanZoomMs == 0 ? 1.0 : std::min(1.0, double(elapsed) / PanZoomMs);
-    ZoomBilinear(FDriftSource, DriftWindow(frame.width(), frame.height(), t, FDriftX, FDriftY),
-                 frame);
-    if (!FDriftCaptionInk.empty())
-        layOver(frame, FDriftCaptionBox, FDriftCaptionInk, FDriftCaptionKeep);
-    InvalidatePictureRect(frame.bounds());
-    if (!FPainting) Update();
-    if (t >= 1.0) StopDrift(); // holds on the last frame
+    const std::uint32_t elapsed = TickDiff(EventLoop::Main().Now(), start_);
+    const std::uint32_t duration = host_.DriftDurationMs();
+    const double t = duration == 0 ? 1.0 : std::min(1.0, double(elapsed) / duration);
+    ZoomBilinear(source_, WindowOf(frame, t), frame);
+    if (!captionInk_.empty()) layOver(frame, captionBox_, captionInk_, captionKeep_);
+    host_.DriftFrameDrawn();
+    if (t >= 1.0) Stop(); // holds on the last frame
 }
 
-void TCustomOrvelscreen::HoldDrift(bool hold) {
-    if (hold == FDriftHeld) return;
-    FDriftHeld = hold;
+void PictureDrift::Hold(bool hold) {
+    if (hold == held_) return;
+    held_ = hold;
     const std::uint32_t now = EventLoop::Main().Now();
     if (hold) {
-        FDriftHeldAt = now;
+        heldAt_ = now;
     } else {
-        FDriftStart += TickDiff(now, FDriftHeldAt);
+        start_ += TickDiff(now, heldAt_);
     }
-    if (FDriftTimer) FDriftTimer->SetEnabled(!hold && Drifting());
+    if (timer_) timer_->SetEnabled(!hold && Drifting());
 }
 
-void TCustomOrvelscreen::StopDrift() {
-    if (FDriftTimer) FDriftTimer->SetEnabled(false);
-    FDriftSource.clear();
-    FDriftCaptionInk.clear();
-    FDriftCaptionKeep.clear();
+void PictureDrift::Stop() {
+    if (timer_) timer_->SetEnabled(false);
+    source_.clear();
+    captionInk_.clear();
+    captionKeep_.clear();
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "base/random.h"
@@ -107,13 +108,58 @@ TEST(DriftWindow, StartsWholeAndEndsAtTheEndZoomTowardItsDirection) {
     }
 }
 
+// A frame of the test's own for a drift on its own.
+struct FrameHost : DriftHost {
+    Bitmap& DriftFrame() override { return frame; }
+    std::uint32_t DriftDurationMs() const override { return duration; }
+    void DriftFrameDrawn() override { ++drawn; }
+
+    Bitmap frame;
+    std::uint32_t duration = 1000;
+    int drawn = 0;
+};
+
+// The drift reaches what it drifts through its host alone: the frame, the
+// duration (read at each frame, so a change takes effect at once) and the
+// showing of each frame it drew.
+TEST(PictureDrift, DrawsThroughItsHostAndLeavesAReplacedFrameAlone) {
+    EventLoop& loop = EventLoop::Main();
+    std::uint32_t now = 0;
+    loop.SetClock([&now] { return now; });
+    FrameHost host;
+    const Bitmap source = Noise(24, 18, 5);
+    host.frame = source;
+    PictureDrift drift(host, 9);
+    drift.Start(nullptr, PictureDrift::PeriodMs(0));
+    ASSERT_TRUE(drift.Drifting());
+    const auto expected = [&](double t) {
+        Bitmap b(source.width(), source.height());
+        ZoomDirect(source, drift.WindowOf(source, t), b);
+        return b;
+    };
+    for (const auto& [advance, duration, t] :
+         {std::tuple{250u, 1000u, 0.25}, std::tuple{100u, 500u, 0.7}}) {
+        host.duration = duration;
+        now += advance;
+        loop.ProcessMessages();
+        EXPECT_TRUE(host.frame == expected(t)) << t;
+    }
+    EXPECT_EQ(host.drawn, 2);
+    host.frame = Noise(10, 10, 6); // replaced under the drift
+    const Bitmap replaced = host.frame;
+    now += 100;
+    loop.ProcessMessages();
+    EXPECT_FALSE(drift.Drifting());
+    EXPECT_TRUE(host.frame == replaced);
+    EXPECT_EQ(host.drawn, 2);
+    loop.SetClock(nullptr);
+}
+
 // Reaches the drift's state.
 class DriftScreen : public TOrvelscreen {
   public:
     using TOrvelscreen::TOrvelscreen;
-    ZoomWindow WindowAt(double t) const {
-        return DriftWindow(FScreenBitmap->width(), FScreenBitmap->height(), t, FDriftX, FDriftY);
-    }
+    ZoomWindow WindowAt(double t) const { return Drift().WindowOf(*FScreenBitmap, t); }
 };
 
 // A component on a headless host whose transitions end at their first step,

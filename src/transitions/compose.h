@@ -1,0 +1,125 @@
+#pragma once
+// Composing a prepared picture for display: random placement, caption and
+// border, and the record of what was composed into Picture, which the drift
+// reads (the preparation itself is prepare_picture.h). Main thread.
+
+#include "gfx/bitmap.h"
+#include "gfx/rect.h"
+#include "gfx/text.h"
+#include "imaging/picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvel {
+
+// Where the caption stands, by the numbers the settings file stores; a number
+// past the last place stands as ScreenBottom.
+enum class TCaptionPosition : std::uint8_t {
+    None = 0,         // no caption
+    BelowPicture = 1, // centred, 10 below the picture
+    AbovePicture = 2, // centred, its bottom 10 above the picture
+    ScreenBottom = 3, // centred, its bottom 10 above the control's
+    ScreenTop = 4,    // centred, 10 below the control's top
+    AtPoint = 5,      // at CaptionX, CaptionY, kept on the control
+};
+
+// The caption composed into Picture: what was drawn where, the box its
+// pixels lie in and what the picture held there before. A drift restores
+// that to sample the picture alone, then lays the caption over each frame
+// where it stood, so the caption stays still and sharp.
+struct CaptionRecord {
+    std::string text;
+    TFont font;
+    bool outline = false;
+    TPoint origin;
+    TRect box;    // may reach past the picture
+    Bitmap under; // the picture's pixels in box, clipped to the picture
+    std::uint32_t pictureVersion = 0;
+};
+
+// What composing reads of the component. Taken afresh for each step: a step
+// that gives Picture a new graphic can resize a control that sizes itself to
+// its picture.
+struct ComposeView {
+    TSize size;   // the control's Width and Height
+    TRect client; // its client rectangle
+    TColor color; // round a placed or framed picture
+    bool randomPlacement = false;
+    bool previewMode = false;
+    std::string_view captionText;
+    const TFont* captionFont = nullptr;
+    TCaptionPosition captionPosition = TCaptionPosition::None;
+    TPoint captionAt; // CaptionX, CaptionY
+    bool captionOutline = false;
+};
+
+class ComposeHost {
+  public:
+    virtual ComposeView ComposingView() const = 0;
+
+  protected:
+    ~ComposeHost() = default;
+};
+
+// The composing of the component's Picture, in place.
+class PictureComposer {
+  public:
+    PictureComposer(TPicture& picture, const ComposeHost& host) : picture_(picture), host_(host) {}
+
+    // Picture is about to take a prepared graphic whose picture proper lies
+    // at `area` of it, inside a fill; an empty area when it is all picture.
+    void TakeFilled(const TRect& area, const Graphic* graphic) {
+        filledArea_ = area;
+        filledGraphic_ = graphic;
+    }
+    // Composes Picture as a load does: placement, caption, the last picture
+    // kept, the border.
+    void Compose();
+    // Picture changed: what was composed into it no longer describes it.
+    void PictureChanged() {
+        lastIsCurrent_ = false;
+        ++pictureVersion_;
+    }
+    // The caption composed into Picture as it stands; null when it has none.
+    const CaptionRecord* CurrentCaption() const {
+        return caption_ && caption_->pictureVersion == pictureVersion_ ? &*caption_ : nullptr;
+    }
+    TRect PictureArea() const { return pictureArea_; }
+    const TPicture* LastPicture() const { return lastPicture_.get(); }
+
+  private:
+    void PlaceRandomly();
+    void CompositeCaption();
+    void KeepLastPicture();
+    void FramePicture();
+    // Where DrawCaption puts the caption's top-left corner on a canvas of the
+    // control's size.
+    TPoint CaptionOrigin(const ComposeView& view) const;
+    void DrawCaption(const ComposeView& view, Bitmap& canvas) const;
+
+    TPicture& picture_;
+    const ComposeHost& host_;
+    TRect pictureArea_;
+    // Where the picture proper lies in filledGraphic_, the graphic a load
+    // made with a fill round it; used while Picture still holds that graphic.
+    TRect filledArea_;
+    const Graphic* filledGraphic_ = nullptr;
+    std::unique_ptr<TPicture> lastPicture_;
+    // lastPicture_ was copied from Picture and Picture has not changed since.
+    bool lastIsCurrent_ = false;
+    // Counts Picture's changes, so a record of what was composed into it can
+    // tell whether Picture is still the picture it was made for.
+    std::uint32_t pictureVersion_ = 0;
+    std::optional<CaptionRecord> caption_;
+};
+
+// Draws a caption with its box's top-left corner at `at`: its halo first when
+// `outline`, then the text. Main thread (it renders text).
+void DrawCaptionText(Bitmap& canvas, TPoint at, const TFont& font, std::string_view text,
+                     bool outline);
+
+} // namespace orvel
