@@ -236,14 +236,18 @@ void RunFullscreenForm() {
     EventLoop& loop = EventLoop::Main();
     auto display = OpenPlatform(loop);
     if (!display) return;
-    TFullscreenForm form(*display, SaverSetting, LentScreenSaverWindow(), loop);
-    if (!form.Created()) return;
-    form.StartBackgroundMusic = [] { orvel::StartBackgroundMusic(); };
-    form.ClearMusic = [] { orvel::ClearMusic(); };
-    form.StopMusic = [] { orvel::StopMusic(); };
-    form.Show();
-    loop.Run();
-    // The players go while the audio they use is still up.
+    {
+        TFullscreenForm form(*display, SaverSetting, LentScreenSaverWindow(), loop);
+        if (!form.Created()) return;
+        form.StartBackgroundMusic = [] { orvel::StartBackgroundMusic(); };
+        form.ClearMusic = [] { orvel::ClearMusic(); };
+        form.StopMusic = [] { orvel::StopMusic(); };
+        form.Show();
+        loop.Run();
+    }
+    // The show's windows are gone before the players go: a tune still
+    // starting (its sound font takes about a second to read) finishes off
+    // screen. The players go while the audio they use is still up.
     ReleaseMusicPlayers();
 }
 
