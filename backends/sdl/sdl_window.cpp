@@ -2,6 +2,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -24,35 +25,66 @@ bool WindowSize(Display* display, Window window, int* width, int* height) {
     return true;
 }
 
-// The monitors as the display server lays them out now: primary first, then
-// from left to right; monitors showing the same area count once. The root
-// window's area when the server names none. Asked of the server every time:
-// the video library does not learn of monitors changed by others.
-std::vector<TRect> MonitorsOf(Display* display) {
-    const Window root = DefaultRootWindow(display);
+// Monitors found as {primary, area}: primary first, then from left to right;
+// monitors showing the same area count once.
+std::vector<TRect> InShowOrder(std::vector<std::pair<bool, TRect>> found) {
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first;
+        return std::pair(a.second.Left, a.second.Top) < std::pair(b.second.Left, b.second.Top);
+    });
     std::vector<TRect> monitors;
+    for (const auto& [primary, r] : found)
+        if (!r.IsEmpty() && std::find(monitors.begin(), monitors.end(), r) == monitors.end())
+            monitors.push_back(r);
+    return monitors;
+}
+
+std::vector<TRect> RandrMonitors(Display* display) {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (XRRQueryExtension(display, &eventBase, &errorBase) &&
-        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
-        int count = 0;
-        XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
-        std::vector<std::pair<bool, TRect>> found;
-        for (int i = 0; i < count; ++i) {
-            const XRRMonitorInfo& m = info[i];
-            const TRect r{m.x, m.y, m.x + m.width, m.y + m.height};
-            if (!r.IsEmpty()) found.emplace_back(m.primary != 0, r);
-        }
-        if (info) XRRFreeMonitors(info);
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first;
-            return std::pair(a.second.Left, a.second.Top) < std::pair(b.second.Left, b.second.Top);
-        });
-        for (const auto& [primary, r] : found)
-            if (std::find(monitors.begin(), monitors.end(), r) == monitors.end())
-                monitors.push_back(r);
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+        !XRRQueryVersion(display, &major, &minor) || !(major > 1 || (major == 1 && minor >= 5)))
+        return {};
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    std::vector<std::pair<bool, TRect>> found;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = info[i];
+        found.emplace_back(m.primary != 0, TRect{m.x, m.y, m.x + m.width, m.y + m.height});
+    }
+    if (info) XRRFreeMonitors(info);
+    return InShowOrder(std::move(found));
+}
+
+// The heads of a server that joins its screens with Xinerama; the first is
+// the primary one.
+std::vector<TRect> XineramaHeads(Display* display) {
+    int eventBase = 0, errorBase = 0;
+    if (!XineramaQueryExtension(display, &eventBase, &errorBase) || !XineramaIsActive(display))
+        return {};
+    int count = 0;
+    XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
+    std::vector<std::pair<bool, TRect>> found;
+    for (int i = 0; i < count; ++i) {
+        const XineramaScreenInfo& h = heads[i];
+        found.emplace_back(i == 0, TRect{h.x_org, h.y_org, h.x_org + h.width, h.y_org + h.height});
+    }
+    if (heads) XFree(heads);
+    return InShowOrder(std::move(found));
+}
+
+// The monitors as the display server lays them out now, in show order. A
+// server whose heads are joined with Xinerama may report a single RandR
+// monitor across them all: its heads count then. The root window's area when
+// the server names none. Asked of the server every time: the video library
+// does not learn of monitors changed by others.
+std::vector<TRect> MonitorsOf(Display* display) {
+    std::vector<TRect> monitors = RandrMonitors(display);
+    if (monitors.size() < 2) {
+        std::vector<TRect> heads = XineramaHeads(display);
+        if (heads.size() > monitors.size()) monitors = std::move(heads);
     }
     XWindowAttributes attributes{};
-    if (monitors.empty() && XGetWindowAttributes(display, root, &attributes))
+    if (monitors.empty() && XGetWindowAttributes(display, DefaultRootWindow(display), &attributes))
         monitors.push_back({0, 0, attributes.width, attributes.height});
     return monitors;
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -71,10 +72,19 @@ inline void StopDisplayServer(pid_t pid) {
 
 class XvfbServer {
   public:
-    explicit XvfbServer(int width = 1024, int height = 768) {
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        FPid = StartDisplayServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                                  FDisplay);
+    explicit XvfbServer(int width = 1024, int height = 768)
+        : XvfbServer(std::vector<std::pair<int, int>>{{width, height}}) {}
+    // Screens of these sizes; several are joined into one with Xinerama, as
+    // a server of several heads that RandR sees as one monitor.
+    explicit XvfbServer(const std::vector<std::pair<int, int>>& screens) {
+        std::vector<std::string> args{"Xvfb"};
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            args.insert(args.end(), {"-screen", std::to_string(i),
+                                     std::to_string(screens[i].first) + "x" +
+                                         std::to_string(screens[i].second) + "x24"});
+        if (screens.size() > 1) args.push_back("+xinerama");
+        args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
+        FPid = StartDisplayServer(args, FDisplay);
     }
     ~XvfbServer() { StopDisplayServer(FPid); }
     XvfbServer(const XvfbServer&) = delete;

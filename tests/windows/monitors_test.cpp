@@ -67,6 +67,17 @@ TEST_F(MonitorsTest, EveryMonitorShowsItsOwnSlideshowAndInputOnAnyEndsThemAll) {
     EXPECT_EQ(saver.Calls().size(), 1u);
 }
 
+TEST_F(MonitorsTest, EveryXineramaHeadGetsAWindowWhereRandrSeesOneMonitor) {
+    // The server lays both heads out from the top-left corner.
+    x = std::make_unique<XDisplay>(std::vector<std::pair<int, int>>{{640, 480}, {320, 240}});
+    ASSERT_TRUE(x->Ok()) << "no display server";
+    ASSERT_TRUE(x->Run({"xrandr", "--listmonitors"})) << "RandR answers on this server";
+    ASSERT_TRUE(x->XDoTool({"mousemove", "0", "0"}));
+    ASSERT_NO_FATAL_FAILURE(StartShow(320, 240));
+    EXPECT_EQ(ShowWindows(), (std::vector<std::vector<int>>{{0, 0, 320, 240}, {0, 0, 640, 480}}));
+    EndShow();
+}
+
 TEST_F(MonitorsTest, AMonitorPluggedInDuringTheShowGetsItsOwnSlideshow) {
     ASSERT_NO_FATAL_FAILURE(StartDesktop({{640, 480}}));
     ASSERT_NO_FATAL_FAILURE(StartShow(320, 240));

@@ -37,6 +37,11 @@ XDisplay::XDisplay(int width, int height) : FServer(std::make_unique<XvfbServer>
     if (FServer->Running()) Connect(FServer->Display());
 }
 
+XDisplay::XDisplay(const std::vector<std::pair<int, int>>& xineramaHeads)
+    : FServer(std::make_unique<XvfbServer>(xineramaHeads)) {
+    if (FServer->Running()) Connect(FServer->Display());
+}
+
 XDisplay::XDisplay(const std::vector<MonitorSize>& monitors, const std::filesystem::path& folder)
     : FMonitors(std::make_unique<MonitorsServer>(monitors, folder)) {
     if (FMonitors->Running()) Connect(FMonitors->Display());

@@ -20,6 +20,9 @@ namespace orvel::test {
 class XDisplay {
   public:
     XDisplay(int width, int height);
+    // Screens of these sizes joined with Xinerama: heads that RandR reports
+    // as a single monitor.
+    explicit XDisplay(const std::vector<std::pair<int, int>>& xineramaHeads);
     // A screen of several monitors side by side; `folder` holds the server's socket.
     XDisplay(const std::vector<MonitorSize>& monitors, const std::filesystem::path& folder);
     ~XDisplay(); // closes the connection, ends the server
