@@ -19,7 +19,10 @@ build() { # build DIR [cmake args...]
 }
 
 stage "normal build"
-build build
+# Line tables are all a failing test's backtrace needs; full debug information
+# would cost the build a third more.
+lines_only="-O2 -g1 -DNDEBUG"
+build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 stage "sanitizer build (address, undefined)"
@@ -37,7 +40,8 @@ fi
 
 stage "fuzz targets (short runs)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DORVEL_FUZZ=ON -DORVEL_BENCH=OFF >/dev/null
+  -DORVEL_FUZZ=ON -DORVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" >/dev/null
 fuzz_targets=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
 [ -z "$fuzz_targets" ] || cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
 for target in build-fuzz/fuzz_*; do
