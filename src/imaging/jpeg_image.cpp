@@ -9,11 +9,20 @@ namespace orvel {
 
 namespace {
 
+// A picture whose scans are damaged this often is noise, not a photograph.
+constexpr long kMaxDataWarnings = 10000;
+// Photographs have a dozen scans; a file of thousands of scans, each a pass
+// over every block of the picture, would hold the decoder for minutes.
+constexpr int kMaxScans = 500;
+
 // libjpeg reports errors through a callback that must not return; it jumps
-// back to the decode call. Warnings about damaged data count as errors too.
+// back to the decode call. A warning about the header counts as an error; once
+// the scans are under way, damaged or missing data is shown as libjpeg fills
+// it in (grey where a copy was cut short), as picture viewers show it.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf escape;
+    bool inScans = false;
 };
 
 [[noreturn]] void onError(j_common_ptr info) {
@@ -21,10 +30,17 @@ struct ErrorManager {
 }
 
 void onMessage(j_common_ptr info, int level) {
-    if (level < 0) onError(info); // a warning: corrupt or truncated data
+    if (level >= 0) return; // a trace message
+    const auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (!errors->inScans || info->err->num_warnings > kMaxDataWarnings) onError(info);
+    ++info->err->num_warnings;
 }
 
 void silent(j_common_ptr) {}
+
+void onProgress(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) onError(info);
+}
 
 // Each step sets its own return point. Between setjmp and a jump only plain C
 // state changes, so a jump skips no destructor.
@@ -63,6 +79,7 @@ void cmykToBgr(const JSAMPLE* in, std::uint8_t* out, int width, bool inverted) {
 // cmykRow: a buffer of width x 4 samples for CMYK files, else nullptr.
 bool readRows(jpeg_decompress_struct& info, ErrorManager& errors, Bitmap& out, JSAMPLE* cmykRow) {
     if (setjmp(errors.escape)) return false;
+    errors.inScans = true;
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
@@ -110,6 +127,9 @@ LoadError TJPEGImage::decode(const std::function<void(jpeg_decompress_struct*)>&
     errors.base.emit_message = onMessage;
     errors.base.output_message = silent;
     jpeg_create_decompress(&info);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = onProgress;
+    info.progress = &progress;
     struct Destroy {
         jpeg_decompress_struct& info;
         ~Destroy() { jpeg_destroy_decompress(&info); }

@@ -280,10 +280,10 @@ TEST_F(Compose, UndecodableFilesLeaveEverythingAsItWas) {
     const int changesBefore = changes;
     const std::string files[] = {
         folder.write("empty.jpg", {}),
-        folder.write("cut.jpg",
+        folder.write("header-cut.jpg",
                      [] {
                          auto b = test::encodeJpeg(test::gradient(64, 64));
-                         b.resize(b.size() / 2);
+                         b.resize(200); // within its tables, before any scan
                          return b;
                      }()),
         folder.write("giant.jpg",

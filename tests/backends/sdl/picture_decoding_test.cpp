@@ -10,6 +10,7 @@
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace orvel {
 namespace {
@@ -143,7 +144,6 @@ TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
     };
     const Case cases[] = {
         {"empty.jpg", {}, LoadError::Corrupt},
-        {"short.jpg", truncated(jpeg, jpeg.size() / 2), LoadError::Corrupt},
         {"header-only.jpg", truncated(jpeg, 200), LoadError::Corrupt},
         {"giant.jpg", test::withJpegSize(jpeg, 65000, 65000), LoadError::TooLarge},
         {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, LoadError::Corrupt},
@@ -182,6 +182,63 @@ TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
     EXPECT_EQ(picture.loadFromFile(folder.path()), LoadError::CannotOpen);
     EXPECT_EQ(picture.loadFromFile(folder.file("missing.bmp")), LoadError::CannotOpen);
     EXPECT_FALSE(picture.hasGraphic());
+}
+
+// The reference decoder's picture of a JPEG file, as 0xRRGGBB rows; empty
+// when it refuses the file or is missing.
+std::vector<std::vector<TColor>> ReferenceJpeg(const std::string& path) {
+    const std::string command = "djpeg -ppm '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string ppm;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        ppm.append(buffer, n);
+    pclose(pipe);
+    // "P6 <width> <height> 255", one white-space byte, then the RGB samples.
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    in >> magic >> width >> height >> depth;
+    in.get();
+    const std::size_t start = std::size_t(in.tellg());
+    if (!in || magic != "P6" || depth != 255 ||
+        ppm.size() - start != std::size_t(width) * std::size_t(height) * 3)
+        return {};
+    std::vector<std::vector<TColor>> rows(static_cast<std::size_t>(height));
+    const auto* sample = reinterpret_cast<const unsigned char*>(ppm.data() + start);
+    for (auto& row : rows)
+        for (int x = 0; x < width; ++x, sample += 3)
+            row.push_back(rgb(sample[0], sample[1], sample[2]));
+    return rows;
+}
+
+// A photograph cut short by a failed copy, or damaged part-way, shows as the
+// reference decoder shows it: what arrived, and grey where data is missing.
+TEST_F(PictureDecoding, DamagedJpegsShowAsTheReferenceDecoderShowsThem) {
+    const Bytes jpeg = test::encodeJpeg(test::gradient(64, 48));
+    Bytes damaged = jpeg;
+    damaged[damaged.size() * 2 / 3] ^= 0x5A; // inside the scan, not a marker
+    const struct {
+        const char* name;
+        Bytes content;
+    } cases[] = {{"cut.jpg", truncated(jpeg, jpeg.size() / 2)}, {"damaged.jpg", damaged}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.write(c.name, c.content);
+        const auto expected = ReferenceJpeg(path);
+        ASSERT_FALSE(expected.empty())
+            << "djpeg refused the file or is missing (scripts/setup.sh installs it)";
+        TJPEGImage image;
+        ASSERT_EQ(image.loadFromFile(path), LoadError::None);
+        ASSERT_EQ(image.bitmap().width(), int(expected.front().size()));
+        ASSERT_EQ(image.bitmap().height(), int(expected.size()));
+        int differing = 0;
+        for (int y = 0; y < image.bitmap().height(); ++y)
+            for (int x = 0; x < image.bitmap().width(); ++x)
+                differing += image.bitmap().pixel(x, y) != expected[y][x];
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 // Each row decodes files of its own format and refuses the others, whatever
