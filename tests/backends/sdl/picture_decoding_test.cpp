@@ -9,7 +9,11 @@
 #include <SDL_image.h>
 #include <array>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace orvel {
 namespace {
@@ -182,6 +186,43 @@ TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
     EXPECT_EQ(picture.loadFromFile(folder.path()), LoadError::CannotOpen);
     EXPECT_EQ(picture.loadFromFile(folder.file("missing.bmp")), LoadError::CannotOpen);
     EXPECT_FALSE(picture.hasGraphic());
+}
+
+// The error of `decode`, run on a thread of its own, or nothing when it has
+// not returned after 10 s: a guard against a decoder that never returns (its
+// thread is then left behind), not a measure of speed.
+std::optional<LoadError> errorUnlessStuck(std::function<LoadError()> decode) {
+    auto done = std::make_shared<std::promise<LoadError>>();
+    std::future<LoadError> error = done->get_future();
+    std::thread([done, decode = std::move(decode)] { done->set_value(decode()); }).detach();
+    if (error.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {};
+    return error.get();
+}
+
+// PNG files that end where their decoder reads on. The first is the one that
+// froze the show: a palette picture with neither palette nor image data,
+// ending in a tRNS chunk with a wrong CRC. The PNG reader never learnt that
+// the file had ended and took that chunk again and again, two warnings a turn.
+TEST_F(PictureDecoding, PngThatEndsEarlyIsRefusedPromptly) {
+    const Bytes palette = test::pngStart(15, 14, 3);
+    const Bytes unknown = test::pngChunk("vLTE", Bytes(48, 7));
+    const Bytes iend = test::pngChunk("IEND", {});
+    const Bytes cases[] = {
+        test::joined({palette, unknown, test::pngChunk("tRNS", Bytes(16), true)}),
+        // the tRNS chunk claims IEND and more
+        test::joined({palette, unknown, test::pngChunk("tRNS", Bytes(16), true, 60), iend}),
+        // whole up to its image data, which is cut short
+        test::joined({test::pngStart(15, 14, 2), test::pngChunk("IDAT", Bytes(8), false, 600)}),
+    };
+    for (const Bytes& file : cases) {
+        // Through the format table as the show loads it ...
+        EXPECT_EQ(
+            errorUnlessStuck([file] { return PictureFormats::decodeBytes(file, ".PNG").error; }),
+            LoadError::Corrupt);
+        // ... and straight to the container, past the table's check of chunks.
+        EXPECT_EQ(errorUnlessStuck([file] { return decodeWithSdlImage(file, "PNG").error; }),
+                  LoadError::Corrupt);
+    }
 }
 
 // Each row decodes files of its own format and refuses the others, whatever
