@@ -9,6 +9,7 @@
 #include "imaging/heif_image.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/png_chunks.h"
+#include "os/library_output.h"
 #include "os/paths.h"
 
 #include <atomic>
@@ -119,7 +120,7 @@ DecodeResult upright(DecodeResult result, bool turn) {
 // The steps around a row's decoder: the declared size checked on `file`
 // (the whole file, or its head for a streaming decoder), the orientation read
 // before decoding so a reduced decode can be chosen for the upright picture,
-// then `decode` and the turn.
+// then `decode`, what its libraries print held to their budget, and the turn.
 template <class Decode>
 DecodeResult decodeAs(const PictureFormat& format, FileBytes file, const DecodeRequest& request,
                       Decode&& decode) {
@@ -137,7 +138,10 @@ DecodeResult decodeAs(const PictureFormat& format, FileBytes file, const DecodeR
             const TSize upright = request.wanted({stored.cy, stored.cx});
             return TSize{upright.cy, upright.cx};
         };
-    DecodeResult result = decode(forDecoder);
+    DecodeResult result = [&] {
+        const LibraryOutputBudget budget;
+        return decode(forDecoder);
+    }();
     if (result.error == LoadError::None && !result.graphic) result.error = LoadError::Corrupt;
     if (result.error != LoadError::None) return {nullptr, result.error};
     if (format.orientation == OrientationSource::Exif) result.metadata.orientation = orientation;
