@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace orvel {
@@ -23,13 +25,64 @@ struct ReleaseWorkerState {
     }
 };
 
+// The file as SDL_image reads it. Its PNG reader drops the count that a read
+// returns, so libpng is never told that the file has ended and takes the
+// bytes left in its buffer for the next chunk: a file ending in an ancillary
+// chunk (warned about, not an error) had that chunk read again for good.
+// Past its end the file reads as 0xFF bytes, a chunk length beyond any
+// allowed, at which libpng stops with an error.
+struct FileSource {
+    FileBytes file;
+    std::size_t at = 0;
+};
+
+size_t readFile(SDL_RWops* rw, void* to, size_t size, size_t count) {
+    auto& source = *static_cast<FileSource*>(rw->hidden.unknown.data1);
+    if (size == 0 || count > SIZE_MAX / size) return 0;
+    const std::size_t wanted = size * count;
+    const std::size_t got = std::min(wanted, source.file.size() - source.at);
+    std::memcpy(to, source.file.data() + source.at, got);
+    std::memset(static_cast<std::uint8_t*>(to) + got, 0xFF, wanted - got);
+    source.at += got;
+    return got / size;
+}
+
+Sint64 seekFile(SDL_RWops* rw, Sint64 offset, int whence) {
+    auto& source = *static_cast<FileSource*>(rw->hidden.unknown.data1);
+    const Sint64 end = Sint64(source.file.size());
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(source.at) : end;
+    if (offset < -base) return SDL_SetError("seek before the start of the picture");
+    source.at = std::size_t(offset > end - base ? end : base + offset);
+    return Sint64(source.at);
+}
+
+Sint64 fileSize(SDL_RWops* rw) {
+    return Sint64(static_cast<FileSource*>(rw->hidden.unknown.data1)->file.size());
+}
+
+size_t writeNothing(SDL_RWops*, const void*, size_t, size_t) {
+    return 0;
+}
+
+int closeFile(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
 } // namespace
 
 DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
     const ReleaseWorkerState release;
-    if (file.size() > std::size_t(INT32_MAX)) return {nullptr, LoadError::TooLarge};
-    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), int(file.size()));
+    FileSource source{file};
+    SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return {nullptr, LoadError::Corrupt};
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &source;
+    rw->size = fileSize;
+    rw->seek = seekFile;
+    rw->read = readFile;
+    rw->write = writeNothing;
+    rw->close = closeFile;
     // The type picks the loader. Formats with a signature were matched to it
     // by their header reader, so the loader chosen is the one the type names.
     const std::string typeName(type);

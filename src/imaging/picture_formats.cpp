@@ -8,6 +8,8 @@
 #include "imaging/gif_image.h"
 #include "imaging/heif_image.h"
 #include "imaging/jpeg_image.h"
+#include "imaging/png_chunks.h"
+#include "os/library_output.h"
 #include "os/paths.h"
 
 #include <atomic>
@@ -65,6 +67,13 @@ DecodeResult decodeInContainer(FileBytes file, const PictureFormat& format, cons
     return container->DecodeContainer(file, format.name);
 }
 
+// A PNG without the chunks its pixels need is refused before the container
+// sees it, so that no decoder reads such a file on to its end and past it.
+DecodeResult decodePng(FileBytes file, const PictureFormat& format, const DecodeRequest& request) {
+    if (!pngHoldsPicture(file)) return {nullptr, LoadError::Corrupt};
+    return decodeInContainer(file, format, request);
+}
+
 using O = OrientationSource;
 constexpr auto kJpeg = decodeJpeg;
 constexpr auto kGif = decodeGif;
@@ -80,7 +89,7 @@ constexpr PictureFormat kFormats[] = {
     {"BMP", {".DIB"}, kContainer, nullptr, HeaderSize::bmp, true, O::None, ""},
     {"ICO", {".ICO"}, kContainer, nullptr, HeaderSize::icon, true, O::None, ""},
     {"CUR", {".CUR"}, kContainer, nullptr, HeaderSize::cursor, true, O::None, ""},
-    {"PNG", {".PNG"}, kContainer, nullptr, HeaderSize::png, true, O::None, ""},
+    {"PNG", {".PNG"}, decodePng, nullptr, HeaderSize::png, true, O::None, ""},
     {"TGA", {".TGA"}, kContainer, nullptr, HeaderSize::tga, true, O::None, ""},
     {"PCX", {".PCX"}, kContainer, nullptr, HeaderSize::pcx, true, O::None, ""},
     {"WEBP", {".WEBP"}, kContainer, nullptr, HeaderSize::webp, true, O::None, ""},
@@ -111,7 +120,7 @@ DecodeResult upright(DecodeResult result, bool turn) {
 // The steps around a row's decoder: the declared size checked on `file`
 // (the whole file, or its head for a streaming decoder), the orientation read
 // before decoding so a reduced decode can be chosen for the upright picture,
-// then `decode` and the turn.
+// then `decode`, what its libraries print held to their budget, and the turn.
 template <class Decode>
 DecodeResult decodeAs(const PictureFormat& format, FileBytes file, const DecodeRequest& request,
                       Decode&& decode) {
@@ -129,7 +138,10 @@ DecodeResult decodeAs(const PictureFormat& format, FileBytes file, const DecodeR
             const TSize upright = request.wanted({stored.cy, stored.cx});
             return TSize{upright.cy, upright.cx};
         };
-    DecodeResult result = decode(forDecoder);
+    DecodeResult result = [&] {
+        const LibraryOutputBudget budget;
+        return decode(forDecoder);
+    }();
     if (result.error == LoadError::None && !result.graphic) result.error = LoadError::Corrupt;
     if (result.error != LoadError::None) return {nullptr, result.error};
     if (format.orientation == OrientationSource::Exif) result.metadata.orientation = orientation;

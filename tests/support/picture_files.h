@@ -324,4 +324,48 @@ inline Bytes encodeIcon(int w, int h) {
     return out;
 }
 
+// PNG files chunk by chunk, for layouts no encoder writes.
+inline void putBig32(Bytes& b, std::uint32_t v) {
+    b.insert(b.end(),
+             {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+
+// A chunk of `type` holding `body`, its header claiming `length` (the body's
+// size when none). Its CRC is right unless `badCrc`.
+inline Bytes pngChunk(const char (&type)[5], const Bytes& body, bool badCrc = false,
+                      std::int64_t length = -1) {
+    Bytes out;
+    putBig32(out, std::uint32_t(length < 0 ? std::int64_t(body.size()) : length));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 4; i < out.size(); ++i) {
+        crc ^= out[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320 : 0);
+    }
+    putBig32(out, ~crc ^ (badCrc ? 1 : 0));
+    return out;
+}
+
+// The signature and an IHDR of w x h, 8 bits a sample, of PNG colour type
+// `colourType` (2 true colour, 3 palette).
+inline Bytes pngStart(std::uint32_t w, std::uint32_t h, std::uint8_t colourType) {
+    Bytes header;
+    putBig32(header, w);
+    putBig32(header, h);
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const Bytes ihdr = pngChunk("IHDR", header);
+    out.insert(out.end(), ihdr.begin(), ihdr.end());
+    return out;
+}
+
+inline Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 } // namespace orvel::test

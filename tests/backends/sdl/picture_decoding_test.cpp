@@ -1,6 +1,7 @@
 #include "imaging/gif_image.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/picture.h"
+#include "os/library_output.h"
 #include "support/fuzz_seeds.h"
 #include "support/picture_files.h"
 #include "support/sdl_pictures_platform.h"
@@ -8,9 +9,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <array>
+#include <atomic>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -239,6 +247,100 @@ TEST_F(PictureDecoding, DamagedJpegsShowAsTheReferenceDecoderShowsThem) {
                 differing += image.bitmap().pixel(x, y) != expected[y][x];
         EXPECT_EQ(differing, 0);
     }
+}
+
+// The error of `decode`, run on a thread of its own, or nothing when it has
+// not returned after 10 s: a guard against a decoder that never returns (its
+// thread is then left behind), not a measure of speed.
+std::optional<LoadError> errorUnlessStuck(std::function<LoadError()> decode) {
+    auto done = std::make_shared<std::promise<LoadError>>();
+    std::future<LoadError> error = done->get_future();
+    std::thread([done, decode = std::move(decode)] { done->set_value(decode()); }).detach();
+    if (error.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return {};
+    return error.get();
+}
+
+// PNG files that end where their decoder reads on. The first is the one that
+// froze the show: a palette picture with neither palette nor image data,
+// ending in a tRNS chunk with a wrong CRC. The PNG reader never learnt that
+// the file had ended and took that chunk again and again, two warnings a turn.
+TEST_F(PictureDecoding, PngThatEndsEarlyIsRefusedPromptly) {
+    const Bytes palette = test::pngStart(15, 14, 3);
+    const Bytes unknown = test::pngChunk("vLTE", Bytes(48, 7));
+    const Bytes iend = test::pngChunk("IEND", {});
+    const Bytes cases[] = {
+        test::joined({palette, unknown, test::pngChunk("tRNS", Bytes(16), true)}),
+        // the tRNS chunk claims IEND and more
+        test::joined({palette, unknown, test::pngChunk("tRNS", Bytes(16), true, 60), iend}),
+        // whole up to its image data, which is cut short
+        test::joined({test::pngStart(15, 14, 2), test::pngChunk("IDAT", Bytes(8), false, 600)}),
+    };
+    for (const Bytes& file : cases) {
+        // Through the format table as the show loads it ...
+        EXPECT_EQ(
+            errorUnlessStuck([file] { return PictureFormats::decodeBytes(file, ".PNG").error; }),
+            LoadError::Corrupt);
+        // ... and straight to the container, past the table's check of chunks.
+        EXPECT_EQ(errorUnlessStuck([file] { return decodeWithSdlImage(file, "PNG").error; }),
+                  LoadError::Corrupt);
+    }
+}
+
+// The standard error descriptor sent to a file while one lives.
+class StandardErrorToFile {
+  public:
+    explicit StandardErrorToFile(const std::string& path) : saved_(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StandardErrorToFile() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+
+  private:
+    int saved_;
+};
+
+// A valid PNG whose every added chunk makes the PNG reader warn, decoded on
+// several threads at once: what reaches the standard error stays within the
+// budget, and text printed after the decodes passes as before.
+TEST_F(PictureDecoding, LibraryWarningsAreHeldToTheirBudget) {
+    const Bitmap original = test::gradient(4, 3);
+    const Bytes png = encodePng(original);
+    constexpr std::size_t kHeader = 8 + 25; // signature and IHDR
+    Bytes noisy(png.begin(), png.begin() + kHeader);
+    for (int i = 0; i < 3 * kLibraryOutputLines; ++i) {
+        const Bytes comment = test::pngChunk("tEXt", {'a', 0, 'b'}, true);
+        noisy.insert(noisy.end(), comment.begin(), comment.end());
+    }
+    noisy.insert(noisy.end(), png.begin() + kHeader, png.end());
+
+    const std::string log = folder.file("errors.txt");
+    {
+        const StandardErrorToFile capture(log);
+        std::vector<std::thread> decoders;
+        std::atomic<int> decoded{0};
+        for (int i = 0; i < 4; ++i)
+            decoders.emplace_back([&] {
+                const DecodeResult result = PictureFormats::decodeBytes(noisy, ".PNG");
+                decoded += result.graphic && result.graphic->width() == 4;
+            });
+        for (std::thread& decoder : decoders)
+            decoder.join();
+        EXPECT_EQ(decoded, 4);
+        std::fputs("printed after the decodes\n", stderr);
+    }
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_LE(lines.size(), std::size_t(kLibraryOutputLines + 2)); // the budget, its note, ours
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "printed after the decodes");
 }
 
 // Each row decodes files of its own format and refuses the others, whatever
