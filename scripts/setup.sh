@@ -11,7 +11,7 @@ packages=(
   # picture decoding
   libjpeg62-turbo-dev libgif-dev libsdl2-image-dev libexif-dev libheif-dev libavif-dev
   # windows, input, sound, caption text
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libjpeg-turbo-progs
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libjpeg-turbo-progs libavif-bin
   fonts-dejavu-core fonts-liberation
   # captions in Chinese and Japanese script: the face the others fall back to
   fonts-wqy-zenhei

@@ -34,6 +34,9 @@ DecodeResult decodeAvif(FileBytes file, const PictureFormat&, const DecodeReques
     // is checked against the declared size below.
     decoder->imageSizeLimit = std::uint32_t(kMaxPictureBytes / Bitmap::kBytesPerPixel);
     decoder->imageDimensionLimit = 1 << 16;
+    // A clean aperture that the strict rules call invalid (photographs from
+    // phones carry such) is no reason to refuse the picture: it shows uncropped.
+    decoder->strictFlags &= ~avifStrictFlags(AVIF_STRICT_CLAP_VALID);
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     if (avifDecoderSetIOMemory(decoder.get(), file.data(), file.size()) != AVIF_RESULT_OK)
@@ -58,14 +61,25 @@ DecodeResult decodeAvif(FileBytes file, const PictureFormat&, const DecodeReques
     if (!pixels.rgb.pixels || avifImageYUVToRGB(image, &pixels.rgb) != AVIF_RESULT_OK)
         return {nullptr, LoadError::Corrupt};
 
+    // The clean aperture crops the picture before it is turned or mirrored.
+    avifCropRect crop{0, 0, pixels.rgb.width, pixels.rgb.height};
+    avifDiagnostics diagnostics;
+    if ((image->transformFlags & AVIF_TRANSFORM_CLAP) &&
+        !avifCropRectConvertCleanApertureBox(&crop, &image->clap, image->width, image->height,
+                                             image->yuvFormat, &diagnostics))
+        crop = {0, 0, pixels.rgb.width, pixels.rgb.height};
+    const std::uint32_t bytesPerPixel = alpha ? 4 : 3;
+    const std::uint8_t* first =
+        pixels.rgb.pixels + std::size_t(crop.y) * pixels.rgb.rowBytes + crop.x * bytesPerPixel;
+
     PictureMetadata metadata;
     const bool turned = image->transformFlags & AVIF_TRANSFORM_IROT;
     const bool mirrored = image->transformFlags & AVIF_TRANSFORM_IMIR;
     metadata.orientation =
         orientationOfTransforms(turned ? image->irot.angle : 0, mirrored ? image->imir.mode : -1);
-    return {graphicFromRgbRows(pixels.rgb.pixels, pixels.rgb.rowBytes, int(pixels.rgb.width),
-                               int(pixels.rgb.height), alpha),
-            LoadError::None, metadata};
+    return {
+        graphicFromRgbRows(first, pixels.rgb.rowBytes, int(crop.width), int(crop.height), alpha),
+        LoadError::None, metadata};
 }
 
 } // namespace orvel

@@ -343,6 +343,35 @@ TEST_F(PictureDecoding, LibraryWarningsAreHeldToTheirBudget) {
     EXPECT_EQ(lines.back(), "printed after the decodes");
 }
 
+// A clean aperture crops the picture where the encoder was told to. The
+// reference decoder ignores the aperture, so the cropped picture must be that
+// part of its whole picture.
+TEST_F(PictureDecoding, AvifCleanApertureCropsThePicture) {
+    const std::string source = folder.write("source.png", encodePng(test::gradient(64, 48)));
+    const std::string cropped = folder.file("cropped.avif"), whole = folder.file("whole.png");
+    ASSERT_EQ(std::system(("avifenc -s 10 --crop 8,8,32,24 '" + source + "' '" + cropped +
+                           "' >/dev/null 2>&1 && avifdec '" + cropped + "' '" + whole +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0)
+        << "avifenc and avifdec are missing (scripts/setup.sh installs them)";
+    TPicture reference;
+    ASSERT_EQ(reference.loadFromFile(whole), LoadError::None);
+    ASSERT_EQ(reference.width(), 64);
+    std::ifstream in(cropped, std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const DecodeResult result = PictureFormats::decodeBytes(bytes, ".AVIF", DecodeRequest{});
+    ASSERT_EQ(result.error, LoadError::None);
+    ASSERT_EQ(result.graphic->width(), 32);
+    ASSERT_EQ(result.graphic->height(), 24);
+    Bitmap ours(32, 24), expected(32, 24);
+    result.graphic->drawOnto(ours, 0, 0);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            expected.setPixel(x, y, reference.bitmap().pixel(8 + x, 8 + y));
+    EXPECT_EQ(ours, expected);
+}
+
 // Each row decodes files of its own format and refuses the others, whatever
 // extension of the row they arrive under.
 TEST_F(PictureDecoding, EachFormatRowDecodesItsOwnFormatOnly) {
