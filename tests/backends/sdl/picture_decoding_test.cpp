@@ -372,6 +372,57 @@ TEST_F(PictureDecoding, AvifCleanApertureCropsThePicture) {
     EXPECT_EQ(ours, expected);
 }
 
+// Every turn and mirror an AVIF file can carry shows as a decoder that applies
+// them itself (ImageMagick through libheif) shows it. The two convert colours
+// a little differently, so a pixel may differ by a few steps; a wrong turn or
+// mirror moves the gradient by far more.
+TEST_F(PictureDecoding, AvifTurnsAndMirrorsShowAsAnotherDecoderShowsThem) {
+    Bitmap smooth(48, 32); // no wrap-around edges, where the two decoders part most
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            smooth.setPixel(
+                x, y, rgb(std::uint8_t(x * 5), std::uint8_t(y * 7), std::uint8_t((x + y) * 3)));
+    const std::string source = folder.write("source.png", encodePng(smooth));
+    for (const char* transform : {"--irot 1", "--irot 2", "--irot 3", "--imir 0", "--imir 1",
+                                  "--irot 1 --imir 0", "--irot 1 --imir 1", "--irot 3 --imir 0"}) {
+        SCOPED_TRACE(transform);
+        const std::string avif = folder.file("turned.avif"), ppm = folder.file("reference.ppm");
+        ASSERT_EQ(std::system(("avifenc -l -s 10 " + std::string(transform) + " '" + source +
+                               "' '" + avif + "' >/dev/null 2>&1 && convert '" + avif + "' '" +
+                               ppm + "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0)
+            << "avifenc or ImageMagick is missing (scripts/setup.sh installs them)";
+        std::ifstream reference(ppm, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, depth = 0;
+        reference >> magic >> width >> height >> depth;
+        reference.get();
+        ASSERT_EQ(magic, "P6");
+        std::ifstream in(avif, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        DecodeRequest request;
+        request.upright = true;
+        const DecodeResult result = PictureFormats::decodeBytes(bytes, ".AVIF", request);
+        ASSERT_EQ(result.error, LoadError::None);
+        ASSERT_EQ(result.graphic->width(), width);
+        ASSERT_EQ(result.graphic->height(), height);
+        Bitmap ours(width, height);
+        result.graphic->drawOnto(ours, 0, 0);
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                unsigned char rgbBytes[3];
+                reference.read(reinterpret_cast<char*>(rgbBytes), 3);
+                const TColor c = ours.pixel(x, y);
+                const auto far = [](int a, int b) { return std::abs(a - b) > 8; };
+                differing += far(redOf(c), rgbBytes[0]) || far(greenOf(c), rgbBytes[1]) ||
+                             far(blueOf(c), rgbBytes[2]);
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // Each row decodes files of its own format and refuses the others, whatever
 // extension of the row they arrive under.
 TEST_F(PictureDecoding, EachFormatRowDecodesItsOwnFormatOnly) {
