@@ -19,9 +19,9 @@
 #include "bench_photos.h"
 #include "frame_stage.h"
 #include "gfx/raster.h"
+#include "imaging/fill_screen.h"
 #include "imaging/picture_formats.h"
-#include "transitions/fill_screen.h"
-#include "transitions/prepare_picture.h"
+#include "imaging/prepare_picture.h"
 
 namespace {
 

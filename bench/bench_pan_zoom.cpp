@@ -16,10 +16,10 @@
 
 #include "../tests/support/picture_files.h"
 #include "gfx/raster.h"
+#include "imaging/prepare_picture.h"
 #include "median_ratio.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
-#include "transitions/prepare_picture.h"
 #include "ui/control.h"
 #include "ui/event_loop.h"
 

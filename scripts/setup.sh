@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # picture decoding
   libjpeg62-turbo-dev libgif-dev libsdl2-image-dev libexif-dev libheif-dev libavif-dev
+  # the decoding helper's system-call allow-list
+  libseccomp-dev
   # windows, input, sound, caption text
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libjpeg-turbo-progs libavif-bin
   fonts-dejavu-core fonts-liberation

@@ -6,6 +6,8 @@
 #include "app/preview_form.h"
 #include "app/startup.h"
 #include "dialog/distribute_config_form.h"
+#include "imaging/picture_helpers.h"
+#include "os/library_output.h"
 #include "os/paths.h"
 #include "platform/desktop.h"
 #include "platform/platform.h"
@@ -28,6 +30,15 @@ int main(int argc, char** argv) {
     // The back end answers the desktop's questions from the start, before any window.
     ChoosePlatform();
 
+    // Pictures are decoded in confined helpers, started as the show needs them.
+    const std::string helperProgram = PictureHelperProgram();
+    PictureHelpers helpers(helperProgram);
+    if (FileExists(helperProgram))
+        InstallPictureHelpers(&helpers);
+    else
+        WriteLogLine("no decoding helper at " + helperProgram +
+                     "; pictures are decoded in the saver's own process");
+
     TRunModeSeams seams;
     // Each mode's main window plugs in here, one line per seam.
     seams.RunSettingsDialog = [] { RunConfigDialog(); };
@@ -37,5 +48,7 @@ int main(int argc, char** argv) {
     seams.GetForegroundWindow = [] { return GetForegroundWindow(); };
     seams.SetForegroundWindow = [](HWND window) { SetForegroundWindow(window); };
 
-    return RunSaver(args, seams);
+    const int status = RunSaver(args, seams);
+    InstallPictureHelpers(nullptr);
+    return status;
 }

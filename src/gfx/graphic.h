@@ -55,6 +55,8 @@ class AlphaGraphic final : public Graphic {
     std::unique_ptr<Graphic> clone() const override;
     std::unique_ptr<Graphic> oriented(Orientation orientation) const override;
     bool transparent() const override { return true; }
+    const Bitmap& colour() const { return colour_; }
+    const std::uint8_t* alpha() const { return alpha_.get(); } // width x height, no padding
     std::uint8_t alphaAt(int x, int y) const {
         return alpha_[std::size_t(y) * colour_.width() + x];
     }

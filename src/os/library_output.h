@@ -4,6 +4,8 @@
 // under a display manager that text fills the session's error log, so it
 // passes through a budget that lasts the whole process.
 
+#include <string>
+
 namespace orvel {
 
 // The most lines passed on over the process's life; after them one line
@@ -19,6 +21,27 @@ class LibraryOutputBudget {
     ~LibraryOutputBudget();
     LibraryOutputBudget(const LibraryOutputBudget&) = delete;
     LibraryOutputBudget& operator=(const LibraryOutputBudget&) = delete;
+};
+
+// Writes one line of the saver's own log, the standard error, whatever
+// budget or capture is in force: "orvelsaver: TEXT".
+void WriteLogLine(const std::string& text);
+
+// In the decoding helper, around one picture: while one lives, text printed
+// through the C library's standard error stream is kept from the terminal,
+// and its first line is kept as what the libraries said of the picture. One
+// at a time.
+class LibraryOutputCapture {
+  public:
+    LibraryOutputCapture();
+    ~LibraryOutputCapture();
+    LibraryOutputCapture(const LibraryOutputCapture&) = delete;
+    LibraryOutputCapture& operator=(const LibraryOutputCapture&) = delete;
+    // The first line printed, without its line end; at most 200 bytes.
+    std::string FirstLine() const;
+
+  private:
+    LibraryOutputBudget swapped_;
 };
 
 } // namespace orvel

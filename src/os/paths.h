@@ -73,6 +73,9 @@ std::string ExeBaseName(std::string_view path);
 // The file the running program really is, its links resolved; empty when the
 // system does not say. Defined by the operating system's folder.
 std::string ResolvedExePath();
+// The decoding helper program: beside the running executable (a build
+// folder), else in the installation's helper folder.
+std::string PictureHelperProgram();
 
 // Folder of ExePath(), ending with "/".
 std::string ExeFolder();

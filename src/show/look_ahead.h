@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "imaging/date_taken.h"
-#include "transitions/prepare_picture.h"
+#include "imaging/prepare_picture.h"
 #include "ui/event_loop.h"
 
 namespace orvel {

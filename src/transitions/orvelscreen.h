@@ -4,9 +4,9 @@
 #include "gfx/rect.h"
 #include "gfx/text.h"
 #include "imaging/picture.h"
+#include "imaging/prepare_picture.h"
 #include "transitions/compose.h"
 #include "transitions/pan_zoom.h"
-#include "transitions/prepare_picture.h"
 #include "transitions/style_numbers.h"
 #include "ui/control.h"
 

@@ -3,9 +3,9 @@
 #include "base/random.h"
 #include "gfx/smooth_scale.h"
 #include "imaging/jpeg_image.h"
+#include "imaging/prepare_picture.h"
 #include "support/picture_files.h"
 #include "support/sdl_pictures_platform.h"
-#include "transitions/prepare_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transitions/fill_screen.h"
+#include "imaging/fill_screen.h"
 
 #include "gfx/raster.h"
 #include "support/picture_files.h"

@@ -8,11 +8,11 @@
 
 #include "base/random.h"
 #include "gfx/text.h"
+#include "imaging/prepare_picture.h"
 #include "support/processor_units.h"
 #include "transitions/frame_pictures.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/pan_zoom.h"
-#include "transitions/prepare_picture.h"
 #include "transitions/text_halo.h"
 #include "ui/control.h"
 #include "ui/event_loop.h"

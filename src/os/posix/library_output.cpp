@@ -16,6 +16,10 @@ FILE* gBudgeted = nullptr;
 
 std::mutex gCount;
 int gLinesLeft = kLibraryOutputLines; // -1 once the drop is told
+// While a capture lives: its first line so far, and whether that line ended.
+std::string* gCaptured = nullptr;
+bool gCaptureFull = false;
+constexpr std::size_t kCapturedBytes = 200;
 
 void writeAll(const char* text, std::size_t size) {
     while (size > 0) {
@@ -29,6 +33,15 @@ void writeAll(const char* text, std::size_t size) {
 
 ssize_t writeWithinBudget(void*, const char* text, std::size_t size) {
     const std::lock_guard lock(gCount);
+    if (gCaptured) {
+        for (std::size_t i = 0; i < size && !gCaptureFull; ++i) {
+            if (text[i] == '\n')
+                gCaptureFull = !gCaptured->empty();
+            else if (gCaptured->size() < kCapturedBytes)
+                gCaptured->push_back(text[i]);
+        }
+        return ssize_t(size);
+    }
     std::size_t passed = 0;
     while (passed < size && gLinesLeft > 0)
         if (text[passed++] == '\n') --gLinesLeft;
@@ -64,6 +77,35 @@ LibraryOutputBudget::~LibraryOutputBudget() {
     if (--gLiving > 0 || !gOwn) return;
     stderr = gOwn;
     gOwn = nullptr;
+}
+
+void WriteLogLine(const std::string& text) {
+    std::string line = "orvelsaver: " + text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    line += '\n';
+    writeAll(line.data(), line.size());
+}
+
+namespace {
+std::string gFirstLine;
+} // namespace
+
+LibraryOutputCapture::LibraryOutputCapture() {
+    const std::lock_guard lock(gCount);
+    gFirstLine.clear();
+    gCaptureFull = false;
+    gCaptured = &gFirstLine;
+}
+
+LibraryOutputCapture::~LibraryOutputCapture() {
+    const std::lock_guard lock(gCount);
+    gCaptured = nullptr;
+}
+
+std::string LibraryOutputCapture::FirstLine() const {
+    const std::lock_guard lock(gCount);
+    return gFirstLine;
 }
 
 } // namespace orvel

@@ -1,4 +1,4 @@
-#include "transitions/fill_screen.h"
+#include "imaging/fill_screen.h"
 
 #include "gfx/box_blur.h"
 #include "gfx/raster.h"

@@ -1,22 +1,18 @@
 // Preparing a picture file for the component, on any thread: the decode by
 // its extension, flattening onto the background colour, and fitting to the
 // control (or filling it by a crop or a blurred backdrop).
-#include "transitions/prepare_picture.h"
+#include "imaging/prepare_picture.h"
 
 #include "gfx/smooth_scale.h"
+#include "imaging/fill_screen.h"
 #include "imaging/picture_formats.h"
-#include "transitions/fill_screen.h"
+#include "imaging/picture_helpers.h"
 
 #include <cmath>
 
 namespace orvel {
 
 namespace {
-
-// The decode, by the file's extension (upper case, dot included).
-DecodeResult LoadByExtension(const std::string& fileName, const DecodeRequest& request) {
-    return PictureFormats::decodeFile(fileName, request);
-}
 
 // Formats the table flattens (and run-time ones, such as test pictures) are
 // drawn onto the background colour, so transparent parts show it. Empty when
@@ -115,18 +111,22 @@ std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge) {
     return TSize{int(std::trunc(pw / ratio)), Hc};
 }
 
-PreparedPicture PreparePicture(const PictureRequest& request) {
+namespace {
+
+// The whole preparation around `decode`, which decodes the request's picture
+// as a DecodeRequest says.
+template <class Decode> PreparedPicture PrepareBy(const PictureRequest& request, Decode&& decode) {
     PreparedPicture out;
     try {
         // The picture is turned upright right after decoding, so that every
         // later step sees it upright. A photograph that will be shrunk to fit
         // is decoded no larger than it needs to be.
-        DecodeRequest decode;
-        decode.upright = request.autoRotate;
+        DecodeRequest wanted;
+        wanted.upright = request.autoRotate;
         const TFillMode fill = request.fit ? request.fill : TFillMode::Fit;
         const TSize control{request.width, request.height};
         if (request.compose && request.fit)
-            decode.wanted = [&request, fill, control](TSize s) {
+            wanted.wanted = [&request, fill, control](TSize s) {
                 if (fill != TFillMode::Crop)
                     return FittedSize(s, control, request.enlarge).value_or(s);
                 const std::optional<CoverCrop> crop = CoverCropFor(s, control, request.enlarge);
@@ -134,7 +134,7 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
                 return TSize{int(std::ceil(s.cx * crop->scale)),
                              int(std::ceil(s.cy * crop->scale))};
             };
-        DecodeResult decoded = LoadByExtension(request.fileName, decode);
+        DecodeResult decoded = decode(wanted);
         const TSize stored = decoded.stored;
         out.error = decoded.error;
         if (decoded.error != LoadError::None || !decoded.graphic) {
@@ -149,6 +149,25 @@ PreparedPicture PreparePicture(const PictureRequest& request) {
         out.error = LoadError::TooLarge;
     }
     return out;
+}
+
+} // namespace
+
+PreparedPicture PreparePicture(const PictureRequest& request) {
+    const std::string extension = PictureFormats::extensionOf(request.fileName);
+    if (PictureHelpers* helpers = InstalledPictureHelpers();
+        helpers && PictureFormats::find(extension))
+        return helpers->Prepare(request);
+    return PrepareBy(request, [&request](const DecodeRequest& decode) {
+        return PictureFormats::decodeFile(request.fileName, decode);
+    });
+}
+
+PreparedPicture PreparePictureBytes(FileBytes file, const PictureRequest& request) {
+    const std::string extension = PictureFormats::extensionOf(request.fileName);
+    return PrepareBy(request, [file, &extension](const DecodeRequest& decode) {
+        return PictureFormats::decodeBytes(file, extension, decode);
+    });
 }
 
 PreparedPicture PrepareDecoded(std::unique_ptr<Graphic> graphic, const PictureRequest& request) {

@@ -7,8 +7,9 @@
 // backdrop) is part of fitting and is made here too.
 
 #include "gfx/graphic.h"
+#include "imaging/fill_screen.h"
 #include "imaging/picture.h"
-#include "transitions/fill_screen.h"
+#include "imaging/picture_formats.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,9 @@ struct PreparedPicture {
     // Where the picture proper lies when a backdrop surrounds it; empty
     // when the graphic is the picture itself.
     TRect area;
+    // Why a picture that failed was passed over, when something said more
+    // than `error` does: what its libraries printed, a deadline, a crash.
+    std::string reason;
 };
 
 // The size fitting gives a picture of size `picture` in a control of size
@@ -48,7 +52,14 @@ struct PreparedPicture {
 std::optional<TSize> FittedSize(TSize picture, TSize control, bool Enlarge);
 
 // Any thread. Never throws for bad input; a lack of memory is an error too.
+// Where decoding helpers are installed (see picture_helpers.h), the table's
+// formats are prepared in one of them; otherwise, and for formats outside
+// the table, in this process.
 PreparedPicture PreparePicture(const PictureRequest& request);
+
+// The same for a file already in memory, of the format of the request's file
+// name: what a decoding helper runs for each picture it is handed.
+PreparedPicture PreparePictureBytes(FileBytes file, const PictureRequest& request);
 
 // The same for a picture decoded already, upright, at its stored size: the
 // steps after the decode, by the request's file name's format.
