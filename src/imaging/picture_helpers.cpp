@@ -121,20 +121,17 @@ PreparedPicture takePicture(const WireDone& done, OwnedDescriptor pixels) {
     }
     const std::size_t colourBytes = strideOf(w) * std::size_t(h);
     const std::size_t alphaBytes = alpha ? std::size_t(w) * std::size_t(h) : 0;
-    const SharedBlock block = SharedBlock::MapSealed(std::move(pixels), colourBytes + alphaBytes);
-    if (!block.valid()) {
-        out.error = LoadError::Corrupt;
-        return out;
-    }
     Bitmap colour = Bitmap::uninitialized(w, h);
-    if (std::size_t(colour.stride()) != strideOf(w)) {
+    std::unique_ptr<std::uint8_t[]> mask;
+    if (alpha) mask = std::make_unique<std::uint8_t[]>(alphaBytes);
+    if (!pixels.valid() || !IsSealedMemoryFile(pixels.get(), colourBytes + alphaBytes) ||
+        std::size_t(colour.stride()) != strideOf(w) ||
+        !ReadFileAt(pixels.get(), 0, colour.data(), colourBytes) ||
+        (alpha && !ReadFileAt(pixels.get(), colourBytes, mask.get(), alphaBytes))) {
         out.error = LoadError::Corrupt;
         return out;
     }
-    std::memcpy(colour.data(), block.data(), colourBytes);
     if (alpha) {
-        auto mask = std::make_unique<std::uint8_t[]>(alphaBytes);
-        std::memcpy(mask.get(), block.data() + colourBytes, alphaBytes);
         out.graphic = std::make_unique<AlphaGraphic>(std::move(colour), std::move(mask));
     } else {
         out.graphic = std::make_unique<BitmapGraphic>(std::move(colour));
@@ -314,8 +311,8 @@ PictureHelpers* InstalledPictureHelpers() {
 
 namespace {
 
-// Lays the prepared picture into a sealed shared block.
-SharedBlock share(const Graphic& graphic, WireDone& done) {
+// Lays the prepared picture into a sealed memory file.
+OwnedDescriptor share(const Graphic& graphic, WireDone& done) {
     const Bitmap* colour = nullptr;
     const std::uint8_t* alpha = nullptr;
     if (const auto* plain = dynamic_cast<const BitmapGraphic*>(&graphic)) {
@@ -332,12 +329,9 @@ SharedBlock share(const Graphic& graphic, WireDone& done) {
     done.height = colour->height();
     const std::size_t colourBytes = colour->byteSize();
     const std::size_t alphaBytes = alpha ? std::size_t(done.width) * std::size_t(done.height) : 0;
-    SharedBlock block = SharedBlock::Create(colourBytes + alphaBytes);
-    if (!block.valid()) return {};
-    std::memcpy(block.data(), colour->data(), colourBytes);
-    if (alpha) std::memcpy(block.data() + colourBytes, alpha, alphaBytes);
-    if (!block.Seal()) return {};
-    return block;
+    const std::span<const std::uint8_t> parts[] = {{colour->data(), colourBytes},
+                                                   {alpha, alphaBytes}};
+    return MakeSealedMemoryFile(parts);
 }
 
 } // namespace
@@ -381,7 +375,7 @@ int ServePictures() {
             prepared = PreparePictureBytes(file.bytes(), request);
             said = capture.FirstLine();
         }
-        SharedBlock pixels;
+        OwnedDescriptor pixels;
         if (prepared.error == LoadError::None && prepared.graphic) {
             pixels = share(*prepared.graphic, done);
             if (!pixels.valid()) prepared.error = LoadError::TooLarge;
@@ -401,7 +395,7 @@ int ServePictures() {
                         std::min(reason.size(), sizeof done.reason - 1));
         }
         done.retiring = ProcessorSecondsUsed() > kRetireSeconds;
-        if (!SendToSaver(bytesOf(done), pixels.descriptor())) return 0;
+        if (!SendToSaver(bytesOf(done), pixels.get())) return 0;
         if (done.retiring) return 0;
     }
 }

@@ -85,40 +85,19 @@ inline constexpr int kHelperChannel = 3;
 bool ReceiveFromSaver(HelperMessage& message);
 bool SendToSaver(std::span<const std::uint8_t> bytes, int descriptor = -1);
 
-// A block of shared memory (a memory file): made and filled by the helper,
-// sealed against any change of size or content, then mapped by the saver.
-class SharedBlock {
-  public:
-    SharedBlock() = default;
-    SharedBlock(SharedBlock&& other) noexcept;
-    SharedBlock& operator=(SharedBlock&& other) noexcept;
-    SharedBlock(const SharedBlock&) = delete;
-    SharedBlock& operator=(const SharedBlock&) = delete;
-    ~SharedBlock();
-
-    // A new writable block of `size` bytes; empty when there is no memory.
-    static SharedBlock Create(std::size_t size);
-    // Unmaps the writable view and seals the block; its descriptor then goes
-    // to the saver. False when sealing failed.
-    bool Seal();
-    // The saver's read-only view of a received block, when the block is
-    // sealed so that it can neither shrink nor change, and holds at least
-    // `size` bytes; empty otherwise.
-    static SharedBlock MapSealed(OwnedDescriptor descriptor, std::size_t size);
-
-    // Holds a block (after Seal, the helper keeps only its descriptor).
-    bool valid() const { return descriptor_.valid(); }
-    std::uint8_t* data() { return data_; }
-    const std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    int descriptor() const { return descriptor_.get(); }
-
-  private:
-    void unmap();
-    OwnedDescriptor descriptor_;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+// Shared memory for pixels: a memory file the helper writes once and seals
+// against any change of size or content before the saver reads it, so that
+// the helper cannot shrink it under the saver's reads or change the pixels
+// while they are read. Writing and reading go through the kernel in one
+// copy each, with no page faults on a fresh mapping.
+// The helper's side: a sealed memory file holding `parts` one after another;
+// invalid when there is no memory.
+OwnedDescriptor MakeSealedMemoryFile(std::span<const std::span<const std::uint8_t>> parts);
+// The saver's side: whether `descriptor` is a memory file sealed that way,
+// of at least `size` bytes.
+bool IsSealedMemoryFile(int descriptor, std::size_t size);
+// Reads `size` bytes at `offset` of a file; false when fewer are there.
+bool ReadFileAt(int descriptor, std::size_t offset, void* to, std::size_t size);
 
 // A file the saver opened for a helper: a regular file of at most `limit`
 // bytes, opened for reading without blocking.

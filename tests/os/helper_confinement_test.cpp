@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace orvel {
 namespace {
@@ -47,10 +48,11 @@ TEST(HelperConfinement, ComputesButCannotReachOut) {
                                int sum = 0;
                                std::thread worker([&sum] { sum = 42; });
                                worker.join();
-                               SharedBlock block = SharedBlock::Create(1 << 20);
-                               if (!block.valid()) return 2;
-                               block.data()[0] = 1;
-                               return sum == 42 && block.Seal() ? 0 : 3;
+                               std::vector<std::uint8_t> pixels(1 << 20, 7);
+                               const std::span<const std::uint8_t> parts[] = {pixels};
+                               const OwnedDescriptor shared = MakeSealedMemoryFile(parts);
+                               return sum == 42 && IsSealedMemoryFile(shared.get(), 1 << 20) ? 0
+                                                                                             : 3;
                            }),
                            0));
     // A path cannot be opened: the call fails, the helper lives on.

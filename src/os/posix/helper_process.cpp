@@ -192,71 +192,51 @@ bool SendToSaver(std::span<const std::uint8_t> bytes, int descriptor) {
 
 // ---- shared memory ----
 
-SharedBlock::SharedBlock(SharedBlock&& other) noexcept
-    : descriptor_(std::move(other.descriptor_)), data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
+namespace {
+
+bool writeAll(int fd, const std::uint8_t* from, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, from, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        from += written;
+        size -= std::size_t(written);
+    }
+    return true;
 }
 
-SharedBlock& SharedBlock::operator=(SharedBlock&& other) noexcept {
-    if (this == &other) return *this;
-    unmap();
-    descriptor_ = std::move(other.descriptor_);
-    data_ = other.data_;
-    size_ = other.size_;
-    other.data_ = nullptr;
-    other.size_ = 0;
-    return *this;
-}
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 
-SharedBlock::~SharedBlock() {
-    unmap();
-}
+} // namespace
 
-void SharedBlock::unmap() {
-    if (data_ && size_ > 0) ::munmap(data_, size_);
-    data_ = nullptr;
-}
-
-SharedBlock SharedBlock::Create(std::size_t size) {
-    SharedBlock block;
-    if (size == 0) return block;
+OwnedDescriptor MakeSealedMemoryFile(std::span<const std::span<const std::uint8_t>> parts) {
     OwnedDescriptor fd(::memfd_create("orvel-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!fd.valid() || ::ftruncate(fd.get(), off_t(size)) != 0) return block;
-    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-    if (at == MAP_FAILED) return block;
-    block.descriptor_ = std::move(fd);
-    block.data_ = static_cast<std::uint8_t*>(at);
-    block.size_ = size;
-    return block;
+    if (!fd.valid()) return fd;
+    for (const std::span<const std::uint8_t> part : parts)
+        if (!writeAll(fd.get(), part.data(), part.size())) return {};
+    if (::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return {};
+    return fd;
 }
 
-bool SharedBlock::Seal() {
-    // A write seal is refused while a writable mapping exists.
-    unmap();
-    return descriptor_.valid() &&
-           ::fcntl(descriptor_.get(), F_ADD_SEALS,
-                   F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
-}
-
-SharedBlock SharedBlock::MapSealed(OwnedDescriptor descriptor, std::size_t size) {
-    SharedBlock block;
-    if (!descriptor.valid() || size == 0) return block;
-    // Unsealed, the helper could shrink the block under our reads (a fault)
-    // or change the pixels while they are copied.
-    const int seals = ::fcntl(descriptor.get(), F_GET_SEALS);
+bool IsSealedMemoryFile(int descriptor, std::size_t size) {
+    const int seals = ::fcntl(descriptor, F_GET_SEALS);
     constexpr int needed = F_SEAL_SHRINK | F_SEAL_WRITE;
-    if (seals < 0 || (seals & needed) != needed) return block;
     struct stat status {};
-    if (::fstat(descriptor.get(), &status) != 0 || status.st_size < 0 ||
-        std::size_t(status.st_size) < size)
-        return block;
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor.get(), 0);
-    if (at == MAP_FAILED) return block;
-    block.descriptor_ = std::move(descriptor);
-    block.data_ = static_cast<std::uint8_t*>(at);
-    block.size_ = size;
-    return block;
+    return seals >= 0 && (seals & needed) == needed && ::fstat(descriptor, &status) == 0 &&
+           status.st_size >= 0 && std::size_t(status.st_size) >= size;
+}
+
+bool ReadFileAt(int descriptor, std::size_t offset, void* to, std::size_t size) {
+    auto* into = static_cast<std::uint8_t*>(to);
+    while (size > 0) {
+        const ssize_t got = ::pread(descriptor, into, size, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        into += got;
+        offset += std::size_t(got);
+        size -= std::size_t(got);
+    }
+    return true;
 }
 
 // ---- files ----
@@ -281,7 +261,9 @@ MappedFile::MappedFile(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
         return;
-    void* at = ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    // Populated at once: the decoder reads all of it, and one call beats a fault a page.
+    void* at = ::mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                      descriptor, 0);
     if (at == MAP_FAILED) return;
     data_ = static_cast<const std::uint8_t*>(at);
     size_ = std::size_t(status.st_size);
