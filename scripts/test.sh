@@ -29,6 +29,15 @@ stage "sanitizer build (address, undefined)"
 build build-asan -DORVEL_SANITIZE=ON -DORVEL_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" --timeout 600)
 
+stage "picture corpus (address, undefined)"
+# Broken and odd pictures made by packaged tools, each through the show's road
+# in the decoding helper: each is shown or passed over within its deadline.
+scripts/make_corpus.sh build-asan/corpus >/dev/null
+if ! build-asan/orvel-picture-check build-asan/corpus 2>build-asan/corpus.log; then
+  tail -n 40 build-asan/corpus.log
+  exit 1
+fi
+
 stage "thread sanitizer build (threaded suites)"
 # Suites whose code runs on more than one thread carry the CTest label "threads".
 cmake -S . -B build-tsan -G Ninja -DORVEL_TSAN=ON -DORVEL_BENCH=OFF >/dev/null
