@@ -21,6 +21,8 @@ packages=(
   libmpg123-dev mpg123 lame
   # the example saver's music generator, and its photographs
   python3 plasma-workspace-wallpapers
+  # the reference decoder of pictures cut short, in the picture tests
+  python3-pil
   # settings dialog
   libfltk1.3-dev
   # JSON output of the tools

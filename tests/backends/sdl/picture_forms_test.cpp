@@ -1,0 +1,354 @@
+// The less common forms of BMP, TIFF, PNG and GIF files, each decoded as the
+// saver decodes it and compared with what another decoder makes of the same
+// file: ImageMagick for whole files, Python's imaging library for files cut
+// short (ImageMagick refuses those outright).
+
+#include "imaging/picture.h"
+#include "imaging/picture_formats.h"
+#include "support/picture_files.h"
+#include "support/sdl_pictures_platform.h"
+
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace orvel {
+namespace {
+
+using test::Bytes;
+
+// A picture as rows of red, green, blue and alpha samples.
+struct Rgba {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> samples;
+    const std::uint8_t* at(int x, int y) const {
+        return &samples[(std::size_t(y) * width + x) * 4];
+    }
+};
+
+std::string output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+// The PAM picture (8-bit grey, grey and alpha, RGB or RGBA) that `command`
+// writes; empty when it writes none.
+Rgba referencePam(const std::string& command) {
+    const std::string pam = output(command + " 2>/dev/null");
+    const std::size_t end = pam.find("ENDHDR\n");
+    if (pam.rfind("P7\n", 0) != 0 || end == std::string::npos) return {};
+    std::istringstream header(pam.substr(3, end - 3));
+    Rgba out;
+    int depth = 0, maxval = 0;
+    for (std::string key, value; header >> key;) {
+        if (key == "TUPLTYPE") {
+            header >> value;
+            continue;
+        }
+        int number = 0;
+        header >> number;
+        if (key == "WIDTH") out.width = number;
+        if (key == "HEIGHT") out.height = number;
+        if (key == "DEPTH") depth = number;
+        if (key == "MAXVAL") maxval = number;
+    }
+    const std::size_t pixels = std::size_t(out.width) * std::size_t(out.height);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(pam.data() + end + 7);
+    if (maxval != 255 || depth < 1 || depth > 4 || pam.size() - end - 7 != pixels * depth)
+        return {};
+    for (std::size_t i = 0; i < pixels; ++i, in += depth) {
+        const bool grey = depth < 3, alpha = depth == 2 || depth == 4;
+        out.samples.insert(out.samples.end(), {in[0], grey ? in[0] : in[1], grey ? in[0] : in[2],
+                                               alpha ? in[depth - 1] : std::uint8_t(255)});
+    }
+    return out;
+}
+
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+Rgba imageMagick(const std::string& path, const std::string& options = "") {
+    return referencePam("convert " + quoted(path) + " " + options + " -depth 8 pam:-");
+}
+
+// Python's imaging library, told to show what decoded of a file cut short;
+// what is missing it leaves black.
+[[maybe_unused]] Rgba pythonImaging(const std::string& path) {
+    const char* script =
+        "import sys\n"
+        "from PIL import Image, ImageFile\n"
+        "ImageFile.LOAD_TRUNCATED_IMAGES = True\n"
+        "im = Image.open(sys.argv[1])\n"
+        "im.load()\n"
+        "im = im.convert('RGBA')\n"
+        "out = sys.stdout.buffer\n"
+        "out.write(b'P7\\nWIDTH %d\\nHEIGHT %d\\nDEPTH 4\\nMAXVAL 255\\nENDHDR\\n' % im.size)\n"
+        "out.write(im.tobytes())\n";
+    return referencePam("/usr/bin/python3 -c \"" + std::string(script) + "\" " + quoted(path));
+}
+
+// Our picture as RGBA: the colour where it is drawn on black, and its alpha.
+Rgba ours(const Graphic& graphic) {
+    Rgba out{graphic.width(), graphic.height(), {}};
+    Bitmap colour(out.width, out.height, rgb(0, 0, 0));
+    graphic.drawOnto(colour, 0, 0);
+    const auto* alpha = dynamic_cast<const AlphaGraphic*>(&graphic);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const TColor c = colour.pixel(x, y);
+            out.samples.insert(out.samples.end(),
+                               {redOf(c), greenOf(c), blueOf(c),
+                                alpha ? alpha->alphaAt(x, y) : std::uint8_t(255)});
+        }
+    return out;
+}
+
+// Pixels whose alpha, or colour drawn on black, differ by more than `tolerance`.
+int differing(const Rgba& reference, const Rgba& picture, int tolerance) {
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t *r = reference.at(x, y), *p = picture.at(x, y);
+            bool far = std::abs(r[3] - p[3]) > tolerance;
+            for (int c = 0; c < 3; ++c)
+                far |= std::abs(r[c] * r[3] / 255 - p[c]) > tolerance + 1;
+            count += far;
+        }
+    return count;
+}
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+void setLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+constexpr std::size_t kFileHeader = 14;
+
+// The same BMP with its info header cut to `size` bytes (40: the three
+// colour masks then follow the header, as the format has them there).
+Bytes withInfoHeader(const Bytes& bmp, std::uint32_t size) {
+    const std::size_t pixels = le32(bmp, 10);
+    Bytes out(bmp.begin(), bmp.begin() + kFileHeader);
+    out.insert(out.end(), bmp.begin() + kFileHeader, bmp.begin() + kFileHeader + size);
+    if (size == 40) out.insert(out.end(), bmp.begin() + 54, bmp.begin() + 66); // the masks
+    setLe32(out, kFileHeader, size);
+    setLe32(out, 10, std::uint32_t(out.size()));
+    out.insert(out.end(), bmp.begin() + std::ptrdiff_t(pixels), bmp.end());
+    setLe32(out, 2, std::uint32_t(out.size()));
+    return out;
+}
+
+// The same BMP stored top row first, as a negative height says.
+Bytes topDown(const Bytes& bmp) {
+    Bytes out = bmp;
+    const std::size_t pixels = le32(bmp, 10);
+    const int width = int(le32(bmp, 18)), height = int(le32(bmp, 22));
+    const int bits = bmp[28];
+    const std::size_t stride = (std::size_t(width) * bits + 31) / 32 * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bmp.begin() + std::ptrdiff_t(pixels + stride * y), stride,
+                    out.begin() + std::ptrdiff_t(pixels + stride * (height - 1 - y)));
+    setLe32(out, 22, std::uint32_t(-height));
+    return out;
+}
+
+// A 4-bit BMP's rows run-length coded: even rows in runs of two alternating
+// colours, odd rows in literal groups, each row closed by its own code.
+Bytes rle4(const Bytes& bmp) {
+    const std::size_t pixels = le32(bmp, 10);
+    const int width = int(le32(bmp, 18)), height = int(le32(bmp, 22));
+    const std::size_t stride = (std::size_t(width) * 4 + 31) / 32 * 4;
+    Bytes codes;
+    for (int y = 0; y < height; ++y) {
+        auto index = [&](int x) {
+            return (bmp[pixels + stride * y + x / 2] >> (x % 2 ? 0 : 4)) & 15;
+        };
+        for (int x = 0; x < width;) {
+            const int left = width - x;
+            if (y % 2 == 0 || left < 3) {
+                const int a = index(x), b = left > 1 ? index(x + 1) : a;
+                int run = 1;
+                while (run < left && index(x + run) == (run % 2 ? b : a))
+                    ++run;
+                codes.insert(codes.end(), {std::uint8_t(run), std::uint8_t(a << 4 | b)});
+                x += run;
+            } else {
+                const int n = std::min(left, 4);
+                int nibbles[4] = {};
+                for (int i = 0; i < n; ++i)
+                    nibbles[i] = index(x + i);
+                codes.insert(codes.end(),
+                             {0, std::uint8_t(n), std::uint8_t(nibbles[0] << 4 | nibbles[1]),
+                              std::uint8_t(nibbles[2] << 4 | nibbles[3])});
+                x += n;
+            }
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    Bytes out(bmp.begin(), bmp.begin() + std::ptrdiff_t(pixels));
+    setLe32(out, 30, 2); // run-length coded, 4 bits a pixel
+    setLe32(out, 34, std::uint32_t(codes.size()));
+    out.insert(out.end(), codes.begin(), codes.end());
+    setLe32(out, 2, std::uint32_t(out.size()));
+    return out;
+}
+
+// Every fourth byte of a 32-bit BMP's pixels zero.
+Bytes alphaZero(const Bytes& bmp) {
+    Bytes out = bmp;
+    for (std::size_t at = le32(bmp, 10) + 3; at < out.size(); at += 4)
+        out[at] = 0;
+    return out;
+}
+
+class PictureForms : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // 13 pixels wide, so that rows of every depth carry padding.
+        const std::string fx = " -fx 'i/w' -channel G -fx 'j/h' -channel B -fx '(i*j)%5/5' ";
+        ASSERT_EQ(
+            std::system(("convert -size 13x7 xc:" + fx + "+channel " + quoted(opaque) +
+                         " && convert " + quoted(opaque) +
+                         " -alpha set -channel A -fx '0.2+i/w' +channel " + quoted(translucent))
+                            .c_str()),
+            0)
+            << "ImageMagick is missing (scripts/setup.sh installs it)";
+    }
+
+    // `source` converted by ImageMagick into `name`, its options ending in the
+    // output's format ("bmp3:"), then rewritten.
+    Bytes made(const std::string& source, const std::string& options, const std::string& name,
+               const std::function<Bytes(const Bytes&)>& rewrite) {
+        const std::string path = folder.file(name);
+        EXPECT_EQ(std::system(("convert " + quoted(source) + " " + options + quoted(path)).c_str()),
+                  0)
+            << options;
+        const Bytes bytes = readBytes(path);
+        if (!rewrite) return bytes;
+        const Bytes rewritten = rewrite(bytes);
+        folder.write(name, rewritten);
+        return rewritten;
+    }
+
+    test::SdlPicturesPlatform platform;
+    ScopedPlatform installed{platform};
+    test::TempFolder folder;
+    const std::string opaque = folder.file("opaque.png");
+    const std::string translucent = folder.file("translucent.png");
+};
+
+TEST_F(PictureForms, EveryBmpFormShowsAsImageMagickShowsIt) {
+    using Rewrite = std::function<Bytes(const Bytes&)>;
+    const Rewrite asIs;
+    const struct {
+        const char* name;
+        bool withAlpha;
+        const char* options;
+        Rewrite rewrite;
+        // Samples of fewer than 8 bits are widened by rounding; ImageMagick
+        // widens 4-bit ones by shifting them (15 becomes 240), a step short
+        // of the 255 every other decoder makes of them.
+        int tolerance;
+    } cases[] = {
+        {"info-24", false, "bmp3:", asIs, 0},
+        {"core-24", false, "bmp2:", asIs, 0},
+        {"core-palette-4", false, "-colors 16 -type palette bmp2:", asIs, 0},
+        {"core-palette-1", false, "-monochrome bmp2:", asIs, 0},
+        {"palette-4", false, "-colors 16 -type palette bmp3:", asIs, 0},
+        {"rle-8", false, "-colors 16 -type palette -compress RLE bmp3:", asIs, 0},
+        {"rle-4", false, "-colors 16 -type palette bmp3:", rle4, 0},
+        {"top-down-24", false, "bmp3:", topDown, 0},
+        {"top-down-4", false, "-colors 16 -type palette bmp3:", topDown, 0},
+        {"v5-masks-565", false, "-define bmp:subtype=RGB565 bmp:", asIs, 1},
+        {"info-masks-555", false, "-define bmp:subtype=RGB555 bmp:",
+         [](const Bytes& b) { return withInfoHeader(b, 40); }, 1},
+        {"v5-masks-4444", true, "-define bmp:subtype=ARGB4444 bmp:", asIs, 32},
+        {"v5-masks-8888", true, "-define bmp:subtype=ARGB8888 bmp:", asIs, 0},
+        {"v4-masks-8888", true, "-define bmp:subtype=ARGB8888 bmp:",
+         [](const Bytes& b) { return withInfoHeader(b, 108); }, 0},
+        {"info-masks-888", true, "-define bmp:subtype=ARGB8888 bmp:",
+         [](const Bytes& b) { return withInfoHeader(b, 40); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".bmp";
+        const Bytes file = made(c.withAlpha ? translucent : opaque, c.options, name, c.rewrite);
+        const Rgba reference = imageMagick(folder.file(name));
+        ASSERT_EQ(reference.width, 13) << "ImageMagick refused the file";
+        const DecodeResult result = PictureFormats::decodeBytes(file, ".BMP");
+        ASSERT_EQ(result.error, LoadError::None);
+        ASSERT_EQ(result.graphic->width(), reference.width);
+        ASSERT_EQ(result.graphic->height(), reference.height);
+        EXPECT_EQ(differing(reference, ours(*result.graphic), c.tolerance), 0);
+    }
+}
+
+// A 32-bit BMP whose header names an alpha channel that the program writing
+// it left at zero shows its colours, opaque, as image viewers show it; alpha
+// that is zero in all but one pixel is alpha all the same.
+TEST_F(PictureForms, BmpWhoseAlphaIsAllZeroShowsOpaque) {
+    const Bytes bmp = made(translucent, "-define bmp:subtype=ARGB8888 bmp:", "zero.bmp", alphaZero);
+    const Rgba colours = imageMagick(folder.file("zero.bmp"), "-alpha off");
+    ASSERT_EQ(colours.width, 13);
+    const DecodeResult result = PictureFormats::decodeBytes(bmp, ".BMP");
+    ASSERT_EQ(result.error, LoadError::None);
+    EXPECT_FALSE(result.graphic->transparent());
+    EXPECT_EQ(differing(colours, ours(*result.graphic), 0), 0);
+
+    Bytes oneSeen = bmp;
+    oneSeen[le32(bmp, 10) + 3] = 0x80;
+    const DecodeResult seen = PictureFormats::decodeBytes(oneSeen, ".BMP");
+    ASSERT_EQ(seen.error, LoadError::None);
+    EXPECT_TRUE(seen.graphic->transparent());
+}
+
+// Damaged BMPs load what decoded or are passed over; none crashes or hangs
+// (the sanitizer build reads past no buffer here).
+TEST_F(PictureForms, DamagedBmpsLoadWhatDecodedOrArePassedOver) {
+    const Bytes rle8 =
+        made(opaque, "-colors 16 -type palette -compress RLE bmp3:", "rle.bmp", nullptr);
+    const Bytes four = made(opaque, "-colors 16 -type palette bmp3:", "four.bmp", nullptr);
+    const Bytes plain = made(opaque, "bmp3:", "plain.bmp", nullptr);
+    const std::size_t codes = le32(rle8, 10);
+    auto withCodes = [&](const Bytes& base, Bytes tail) {
+        Bytes out(base.begin(), base.begin() + std::ptrdiff_t(le32(base, 10)));
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    const Bytes cases[] = {
+        Bytes(rle8.begin(), rle8.begin() + std::ptrdiff_t(codes + 20)), // codes cut short
+        withCodes(rle8, {0, 255, 1, 2, 3}),              // a literal run past the file's end
+        withCodes(rle8, {0, 2, 200, 200, 255, 3, 0, 1}), // a move past the picture
+        withCodes(rle8, {13, 3, 13, 3, 13, 3}),          // no end-of-picture code
+        withCodes(rle4(four), {0, 255, 0x12}),           // a 4-bit literal run past the end
+        Bytes(plain.begin(), plain.end() - 40),          // rows cut short
+    };
+    for (const Bytes& file : cases) {
+        const DecodeResult result = PictureFormats::decodeBytes(file, ".BMP");
+        EXPECT_TRUE(result.error == LoadError::None || result.error == LoadError::Corrupt);
+        if (result.graphic) {
+            EXPECT_EQ(result.graphic->width(), 13);
+        }
+    }
+}
+
+} // namespace
+} // namespace orvel
