@@ -81,7 +81,7 @@ Rgba imageMagick(const std::string& path, const std::string& options = "") {
 
 // Python's imaging library, told to show what decoded of a file cut short;
 // what is missing it leaves black.
-[[maybe_unused]] Rgba pythonImaging(const std::string& path) {
+Rgba pythonImaging(const std::string& path) {
     const char* script =
         "import sys\n"
         "from PIL import Image, ImageFile\n"
@@ -347,6 +347,76 @@ TEST_F(PictureForms, DamagedBmpsLoadWhatDecodedOrArePassedOver) {
         if (result.graphic) {
             EXPECT_EQ(result.graphic->width(), 13);
         }
+    }
+}
+
+// Files cut short part-way through their image data show the rows that
+// arrived as Python's imaging library shows them; the rest is left for the
+// background colour: transparent in a PNG (drawn on the background), the
+// file's own background colour in a GIF. A file cut before its first row is
+// passed over.
+TEST_F(PictureForms, PicturesCutShortShowTheRowsThatArrived) {
+    // No pixel is black, which is what the library leaves where rows are
+    // missing, and the rows differ enough that each costs the files some bytes.
+    const std::string photo = folder.file("photo.png");
+    ASSERT_EQ(std::system(("convert -size 64x48 xc: -fx '0.1+0.8*((i*7+j*j)%23)/23' -channel G -fx "
+                           "'0.1+0.8*j/h' -channel B -fx '0.2+0.6*((i*i+j*3)%17)/17' +channel " +
+                           quoted(photo))
+                              .c_str()),
+              0);
+    const struct {
+        const char* name;
+        const char* options;
+    } forms[] = {
+        {"cut.png", "png24:"},
+        {"cut-16.png", "png48:"},
+        {"cut-palette.png", "-colors 64 png8:"},
+        {"cut.gif", ""},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const Bytes whole = made(photo, form.options, form.name, nullptr);
+        const std::string extension = PictureFormats::extensionOf(form.name);
+        const bool gif = extension == ".GIF";
+        for (const double kept : {0.4, 0.8}) {
+            SCOPED_TRACE(kept);
+            const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * kept));
+            const Rgba reference = pythonImaging(folder.write(form.name, cut));
+            ASSERT_EQ(reference.width, 64)
+                << "python3-pil is missing (scripts/setup.sh installs it)";
+            const DecodeResult result = PictureFormats::decodeBytes(cut, extension);
+            ASSERT_EQ(result.error, LoadError::None);
+            const Rgba picture = ours(*result.graphic);
+            ASSERT_EQ(picture.height, reference.height);
+            // Rows the reference decoded match (16-bit samples it cuts to 8
+            // bits, where we round); those it filled with one colour are the
+            // background here. The row where the data ends may be part-drawn.
+            const std::uint8_t transparent[4] = {0, 0, 0, 0};
+            const std::uint8_t* background = gif ? reference.at(63, 47) : transparent;
+            int decoded = 0, missing = 0;
+            for (int y = 0; y < picture.height; ++y) {
+                bool same = true, empty = true, filled = true;
+                for (int x = 0; x < 64; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        same &= std::abs(picture.at(x, y)[c] - reference.at(x, y)[c]) <= 1;
+                        empty &= picture.at(x, y)[c] == background[c];
+                        filled &= reference.at(x, y)[c] == reference.at(0, y)[c];
+                    }
+                decoded += same && !empty;
+                missing += empty && filled;
+            }
+            EXPECT_GT(decoded, 0);
+            EXPECT_GT(missing, 0);
+            EXPECT_GE(decoded + missing, picture.height - 1);
+        }
+        // Up to the start of the image data: inside the palette of the GIF,
+        // the zlib header of the PNG.
+        const std::string idat = "IDAT";
+        const auto data =
+            gif ? whole.begin() + std::ptrdiff_t(whole.size() / 8)
+                : std::search(whole.begin(), whole.end(), idat.begin(), idat.end()) + 6;
+        const Bytes headerOnly(whole.begin(), data);
+        EXPECT_EQ(PictureFormats::decodeBytes(headerOnly, extension).error, LoadError::Corrupt);
     }
 }
 
