@@ -10,6 +10,7 @@
 #include "imaging/jpeg_image.h"
 #include "imaging/png_chunks.h"
 #include "imaging/png_image.h"
+#include "imaging/tiff_image.h"
 #include "os/library_output.h"
 #include "os/paths.h"
 
@@ -95,7 +96,7 @@ constexpr PictureFormat kFormats[] = {
     {"TGA", {".TGA"}, kContainer, nullptr, HeaderSize::tga, true, O::None, ""},
     {"PCX", {".PCX"}, kContainer, nullptr, HeaderSize::pcx, true, O::None, ""},
     {"WEBP", {".WEBP"}, kContainer, nullptr, HeaderSize::webp, true, O::None, ""},
-    {"TIF", {".TIF", ".TIFF"}, kContainer, nullptr, HeaderSize::tiff, true, O::None, ""},
+    {"TIF", {".TIF", ".TIFF"}, decodeTiff, nullptr, HeaderSize::tiff, true, O::None, ""},
     {"HEIF", {".HEIC", ".HEIF"}, decodeHeif, nullptr, HeaderSize::heif, true, O::Applied, ""},
     {"AVIF", {".AVIF"}, decodeAvif, nullptr, HeaderSize::avif, true, O::Decoder, ""},
 };

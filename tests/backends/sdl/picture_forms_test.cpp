@@ -350,6 +350,72 @@ TEST_F(PictureForms, DamagedBmpsLoadWhatDecodedOrArePassedOver) {
     }
 }
 
+// TIFF files of every sample depth and kind, CMYK among them, show as
+// ImageMagick shows them; of several pages, the first.
+TEST_F(PictureForms, EveryTiffFormShowsAsImageMagickShowsIt) {
+    const struct {
+        const char* name;
+        bool withAlpha;
+        const char* options;
+    } cases[] = {
+        {"rgb-8", false, ""},
+        {"rgb-16", false, "-depth 16"},
+        {"rgb-32", false, "-depth 32"},
+        {"rgb-float-16", false, "-depth 16 -define quantum:format=floating-point"},
+        {"rgb-float-32", false, "-depth 32 -define quantum:format=floating-point"},
+        {"rgb-float-64", false, "-depth 64 -define quantum:format=floating-point"},
+        {"rgb-16-lzw-predictor", false, "-depth 16 -compress lzw -define tiff:predictor=2"},
+        {"rgb-float-zip-predictor", false,
+         "-depth 32 -define quantum:format=floating-point -compress zip -define tiff:predictor=3"},
+        {"cmyk-8", false, "-colorspace CMYK"},
+        {"cmyk-16", false, "-colorspace CMYK -depth 16"},
+        {"grey-16", false, "-colorspace gray -depth 16"},
+        {"grey-float-32", false,
+         "-colorspace gray -depth 32 -define quantum:format=floating-point"},
+        {"rgba-8", true, ""},
+        {"rgba-16", true, "-depth 16"},
+        {"rgba-float-32", true, "-depth 32 -define quantum:format=floating-point"},
+        {"planes-apart", false, "-interlace plane"},
+        {"tiled", false, "-define tiff:tile-geometry=8x8"},
+        {"palette", false, "-colors 16 -type palette"},
+        {"two-pages", false, "\\( +clone -negate \\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".tif";
+        const Bytes file = made(c.withAlpha ? translucent : opaque,
+                                std::string(c.options) + " tiff:", name, nullptr);
+        const Rgba reference = imageMagick(folder.file(name) + "[0]", "-colorspace sRGB");
+        ASSERT_EQ(reference.width, 13) << "ImageMagick refused the file";
+        const DecodeResult result = PictureFormats::decodeBytes(file, ".TIF");
+        ASSERT_EQ(result.error, LoadError::None);
+        ASSERT_EQ(result.graphic->width(), reference.width);
+        ASSERT_EQ(result.graphic->height(), reference.height);
+        EXPECT_EQ(differing(reference, ours(*result.graphic), 1), 0);
+    }
+}
+
+// A TIFF whose compressed rows turn to noise part-way shows the rows before
+// the noise, the rest transparent; one cut before its directory, which
+// ImageMagick writes last, is passed over.
+TEST_F(PictureForms, DamagedTiffsShowTheRowsBeforeTheDamage) {
+    const Bytes tiff = made(
+        opaque, "-depth 16 -compress lzw -define tiff:rows-per-strip=1 tiff:", "lzw.tif", nullptr);
+    const std::size_t directory = le32(tiff, 4);
+    ASSERT_LT(directory, tiff.size());
+    Bytes noisy = tiff;
+    std::fill(noisy.begin() + std::ptrdiff_t(directory * 6 / 10),
+              noisy.begin() + std::ptrdiff_t(directory), 0xFF);
+    const DecodeResult result = PictureFormats::decodeBytes(noisy, ".TIF");
+    ASSERT_EQ(result.error, LoadError::None);
+    const Rgba picture = ours(*result.graphic);
+    EXPECT_EQ(picture.at(0, 0)[3], 255);
+    EXPECT_EQ(picture.at(0, 6)[3], 0);
+
+    const Bytes cut(tiff.begin(), tiff.begin() + std::ptrdiff_t(directory));
+    EXPECT_EQ(PictureFormats::decodeBytes(cut, ".TIF").error, LoadError::UnknownFormat);
+}
+
 // Files cut short part-way through their image data show the rows that
 // arrived as Python's imaging library shows them; the rest is left for the
 // background colour: transparent in a PNG (drawn on the background), the
