@@ -76,6 +76,17 @@ double halfToDouble(std::uint16_t half) {
     return half & 0x8000 ? -magnitude : magnitude;
 }
 
+template <class T> T load(const std::uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// An integer sample as a share of its type's largest value.
+template <class T> double scaled(const std::uint8_t* p) {
+    return double(load<T>(p)) / double(std::numeric_limits<T>::max());
+}
+
 // Samples of one layout, read as 0..1. Floating-point samples hold 0..1
 // already; signed ones show their positive half.
 struct SampleLayout {
@@ -90,46 +101,22 @@ struct SampleLayout {
 
     double at(const std::uint8_t* row, std::size_t index) const {
         const std::uint8_t* p = row + index * std::size_t(bits / 8);
-        auto load = [p](auto value) {
-            std::memcpy(&value, p, sizeof value);
-            return value;
-        };
         double v = 0;
         if (format == SAMPLEFORMAT_IEEEFP) {
-            v = bits == 16   ? halfToDouble(load(std::uint16_t{}))
-                : bits == 32 ? double(load(float{}))
-                             : load(double{});
+            v = bits == 16   ? halfToDouble(load<std::uint16_t>(p))
+                : bits == 32 ? double(load<float>(p))
+                             : load<double>(p);
             if (std::isnan(v)) v = 0;
         } else if (format == SAMPLEFORMAT_INT) {
-            switch (bits) {
-            case 8:
-                v = load(std::int8_t{}) / 127.0;
-                break;
-            case 16:
-                v = load(std::int16_t{}) / 32767.0;
-                break;
-            case 32:
-                v = load(std::int32_t{}) / 2147483647.0;
-                break;
-            default:
-                v = double(load(std::int64_t{})) / 9223372036854775807.0;
-                break;
-            }
+            v = bits == 8    ? scaled<std::int8_t>(p)
+                : bits == 16 ? scaled<std::int16_t>(p)
+                : bits == 32 ? scaled<std::int32_t>(p)
+                             : scaled<std::int64_t>(p);
         } else {
-            switch (bits) {
-            case 8:
-                v = *p / 255.0;
-                break;
-            case 16:
-                v = load(std::uint16_t{}) / 65535.0;
-                break;
-            case 32:
-                v = load(std::uint32_t{}) / 4294967295.0;
-                break;
-            default:
-                v = double(load(std::uint64_t{})) / 18446744073709551615.0;
-                break;
-            }
+            v = bits == 8    ? scaled<std::uint8_t>(p)
+                : bits == 16 ? scaled<std::uint16_t>(p)
+                : bits == 32 ? scaled<std::uint32_t>(p)
+                             : scaled<std::uint64_t>(p);
         }
         return std::clamp(v, 0.0, 1.0);
     }
