@@ -123,7 +123,7 @@ struct SampleLayout {
 };
 
 std::uint8_t to8(double v) {
-    return std::uint8_t(std::lround(v * 255));
+    return std::uint8_t(v * 255 + 0.5); // v is within 0..1
 }
 
 // The pixels of a strip image of grey, RGB or CMYK samples, read row by row
@@ -180,7 +180,9 @@ bool readsRows(TIFF* tiff) {
     const int samples = field<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL);
     const SampleLayout layout{field<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE),
                               field<std::uint16_t>(tiff, TIFFTAG_SAMPLEFORMAT)};
-    if (TIFFIsTiled(tiff) || !layout.supported() ||
+    // A handful of extra samples at most keeps a row's buffer within a few
+    // times the picture's own.
+    if (TIFFIsTiled(tiff) || !layout.supported() || samples > 8 ||
         field<std::uint16_t>(tiff, TIFFTAG_PLANARCONFIG) != PLANARCONFIG_CONTIG)
         return false;
     switch (photometric) {
