@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # picture decoding
-  libjpeg62-turbo-dev libgif-dev libpng-dev libtiff-dev libsdl2-image-dev libexif-dev libheif-dev libavif-dev
+  libjpeg62-turbo-dev libgif-dev libsdl2-image-dev libexif-dev libheif-dev libavif-dev
   # windows, input, sound, caption text
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libx11-dev libxrandr-dev libxinerama-dev libjpeg-turbo-progs libavif-bin
   fonts-dejavu-core fonts-liberation
@@ -23,6 +23,8 @@ packages=(
   python3 plasma-workspace-wallpapers
   # the reference decoder of pictures cut short, in the picture tests
   python3-pil
+  # PNG and TIFF pictures, read by decoders of our own
+  libpng-dev libtiff-dev
   # settings dialog
   libfltk1.3-dev
   # JSON output of the tools
