@@ -23,6 +23,10 @@ packages=(
   libmpg123-dev mpg123 lame
   # the example saver's music generator, and its photographs
   python3 plasma-workspace-wallpapers
+  # the reference decoder of pictures cut short, in the picture tests
+  python3-pil
+  # PNG and TIFF pictures, read by decoders of our own
+  libpng-dev libtiff-dev
   # settings dialog
   libfltk1.3-dev
   # JSON output of the tools

@@ -69,6 +69,15 @@ int closeFile(SDL_RWops* rw) {
     return 0;
 }
 
+// Many programs write 32-bit BMPs whose fourth byte is padding left at zero,
+// even with a header that names it alpha; image viewers show such a picture
+// opaque, not as nothing at all.
+bool everyAlphaZero(const SurfacePixels& pixels) {
+    const std::size_t count = std::size_t(pixels.colour.width()) * pixels.colour.height();
+    return std::all_of(pixels.alpha.get(), pixels.alpha.get() + count,
+                       [](std::uint8_t a) { return a == 0; });
+}
+
 } // namespace
 
 DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
@@ -91,7 +100,8 @@ DecodeResult decodeWithSdlImage(FileBytes file, std::string_view type) {
     std::optional<SurfacePixels> pixels = surfacePixels(surface);
     SDL_FreeSurface(surface);
     if (!pixels) return {nullptr, LoadError::Corrupt};
-    if (pixels->opaque) return {std::make_unique<BitmapGraphic>(std::move(pixels->colour))};
+    if (pixels->opaque || (type == "BMP" && everyAlphaZero(*pixels)))
+        return {std::make_unique<BitmapGraphic>(std::move(pixels->colour))};
     return {std::make_unique<AlphaGraphic>(std::move(pixels->colour), std::move(pixels->alpha))};
 }
 

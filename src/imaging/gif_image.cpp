@@ -97,9 +97,16 @@ LoadError TGIFImage::loadFromMemory(const std::uint8_t* data, std::size_t size) 
         }
         Bitmap picture(width, height, background);
         std::vector<GifPixelType> line(std::size_t(desc.Width));
+        // A file cut short shows the rows that arrived on the background, as
+        // image viewers show it; one that ends before its first row is
+        // passed over.
+        bool anyRow = false;
         for (int y : rowOrder(desc.Height, desc.Interlace)) {
-            if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR)
-                return LoadError::Corrupt;
+            if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
+                if (!anyRow) return LoadError::Corrupt;
+                break;
+            }
+            anyRow = true;
             const int row = desc.Top + y;
             if (row < 0 || row >= height) continue;
             std::uint8_t* out = picture.row(row);

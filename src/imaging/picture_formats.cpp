@@ -9,6 +9,8 @@
 #include "imaging/heif_image.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/png_chunks.h"
+#include "imaging/png_image.h"
+#include "imaging/tiff_image.h"
 #include "os/library_output.h"
 #include "os/paths.h"
 
@@ -67,11 +69,12 @@ DecodeResult decodeInContainer(FileBytes file, const PictureFormat& format, cons
     return container->DecodeContainer(file, format.name);
 }
 
-// A PNG without the chunks its pixels need is refused before the container
+// A PNG without the chunks its pixels need is refused before the decoder
 // sees it, so that no decoder reads such a file on to its end and past it.
-DecodeResult decodePng(FileBytes file, const PictureFormat& format, const DecodeRequest& request) {
+DecodeResult decodeCheckedPng(FileBytes file, const PictureFormat& format,
+                              const DecodeRequest& request) {
     if (!pngHoldsPicture(file)) return {nullptr, LoadError::Corrupt};
-    return decodeInContainer(file, format, request);
+    return decodePng(file, format, request);
 }
 
 using O = OrientationSource;
@@ -89,11 +92,11 @@ constexpr PictureFormat kFormats[] = {
     {"BMP", {".DIB"}, kContainer, nullptr, HeaderSize::bmp, true, O::None, ""},
     {"ICO", {".ICO"}, kContainer, nullptr, HeaderSize::icon, true, O::None, ""},
     {"CUR", {".CUR"}, kContainer, nullptr, HeaderSize::cursor, true, O::None, ""},
-    {"PNG", {".PNG"}, decodePng, nullptr, HeaderSize::png, true, O::None, ""},
+    {"PNG", {".PNG"}, decodeCheckedPng, nullptr, HeaderSize::png, true, O::None, ""},
     {"TGA", {".TGA"}, kContainer, nullptr, HeaderSize::tga, true, O::None, ""},
     {"PCX", {".PCX"}, kContainer, nullptr, HeaderSize::pcx, true, O::None, ""},
     {"WEBP", {".WEBP"}, kContainer, nullptr, HeaderSize::webp, true, O::None, ""},
-    {"TIF", {".TIF", ".TIFF"}, kContainer, nullptr, HeaderSize::tiff, true, O::None, ""},
+    {"TIF", {".TIF", ".TIFF"}, decodeTiff, nullptr, HeaderSize::tiff, true, O::None, ""},
     {"HEIF", {".HEIC", ".HEIF"}, decodeHeif, nullptr, HeaderSize::heif, true, O::Applied, ""},
     {"AVIF", {".AVIF"}, decodeAvif, nullptr, HeaderSize::avif, true, O::Decoder, ""},
 };

@@ -160,7 +160,7 @@ TEST_F(PictureDecoding, BadFilesAreRefusedAndLeaveThePictureAlone) {
         {"short.gif", truncated(test::encodeGif({}), 30), LoadError::Corrupt},
         {"giant.gif", test::encodeGif(bigGif), LoadError::TooLarge},
         {"jpeg-inside.gif", jpeg, LoadError::UnknownFormat},
-        {"short.png", truncated(png, png.size() - 20), LoadError::Corrupt},
+        {"short.png", truncated(png, 8 + 25 + 8 + 2), LoadError::Corrupt}, // no row of data
         {"giant.png", giantPng, LoadError::TooLarge},
         {"jpeg-inside.png", jpeg, LoadError::UnknownFormat},
         {"png-inside.bmp", png, LoadError::UnknownFormat},
