@@ -34,6 +34,10 @@ const char* const kUsageText =
     "                      through XSCREENSAVER_WINDOW\n"
     "  -window-id ID       the preview inside window ID (0x hex or decimal), as a\n"
     "                      screen-saver daemon's settings panel asks for it\n"
+    "  --register PATH.scr [--name TEXT]\n"
+    "                      list the saver PATH.scr as a MATE screen-saver theme and\n"
+    "                      in ~/.xscreensaver's programs, named TEXT in both\n"
+    "  --unregister PATH.scr  take it out of both lists again\n"
     "  --help              this text\n";
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {

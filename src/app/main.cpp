@@ -4,6 +4,7 @@
 #include "app/fullscreen_form.h"
 #include "app/password.h"
 #include "app/preview_form.h"
+#include "app/saver_registration.h"
 #include "app/startup.h"
 #include "dialog/distribute_config_form.h"
 #include "imaging/picture_helpers.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsageText, stdout);
         return 0;
     }
+    if (AsksToRegister(args)) return RunRegistration(args);
 
     // The back end answers the desktop's questions from the start, before any window.
     ChoosePlatform();
