@@ -149,6 +149,9 @@ std::optional<std::vector<ProgramPiece>> ReadPrograms(std::string_view file,
     return pieces;
 }
 
+// A space in a quoted path of the programs list, as XScreenSaverCommand writes it.
+constexpr std::string_view kSpace = "${IFS%??}";
+
 // The program an entry runs, read as the daemon splits an entry ("-" for a
 // disabled one, "VISUAL:", "\"name\"") and as a shell reads its first word.
 std::string ProgramOf(std::string_view entry) {
@@ -183,10 +186,13 @@ std::string ProgramOf(std::string_view entry) {
             else
                 word += c;
         } else if (quote == '"') {
-            if (c == '"')
+            if (c == '"') {
                 quote = 0;
-            else if (c == '\\' && p + 1 < entry.size() &&
-                     std::string_view("$`\"\\").find(entry[p + 1]) != std::string_view::npos)
+            } else if (entry.substr(p, kSpace.size()) == kSpace) {
+                word += ' ';
+                p += kSpace.size() - 1;
+            } else if (c == '\\' && p + 1 < entry.size() &&
+                       std::string_view("$`\"\\").find(entry[p + 1]) != std::string_view::npos)
                 word += entry[++p];
             else
                 word += c;
@@ -364,18 +370,28 @@ std::string ThemeEntry(const std::string& scrPath, const std::string& name,
 }
 
 std::string XScreenSaverCommand(const std::string& scrPath) {
-    // The daemon runs an entry with shell characters through /bin/sh.
-    const bool plain = std::all_of(scrPath.begin(), scrPath.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("/._-+,:@").find(c) != std::string_view::npos;
-    });
-    std::string word = scrPath;
-    if (!plain) {
-        word = "'";
-        for (char c : scrPath)
-            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        word += "'";
+    // The daemon runs an entry with shell characters through /bin/sh. Its
+    // settings panel writes the list back without escaping backslashes and
+    // wraps long entries at blanks, padding the break: the path is quoted
+    // without either, a quote as "'" and a space as the first character of
+    // the shell's own IFS.
+    std::string word;
+    bool quoted = false;
+    for (char c : scrPath) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') ||
+                           std::string_view("/._-+,:@").find(c) != std::string_view::npos;
+        const bool inQuotes = !plain && c != '\'' && c != ' ';
+        if (quoted != inQuotes) word += '\'';
+        quoted = inQuotes;
+        if (c == '\'')
+            word += "\"'\"";
+        else if (c == ' ')
+            word += "\"" + std::string(kSpace) + "\"";
+        else
+            word += c;
     }
+    if (quoted) word += '\'';
     return word + " -root";
 }
 
@@ -463,13 +479,16 @@ int RunRegistration(const std::vector<std::string>& args) {
     if (!named) name = std::string(WithoutExtension(FileNamePart(path)));
     // Both lists name the saver in text a desktop reads back: it has to be
     // text, on one line, and fit the lists' quoting.
-    if (!IsValidUtf8(path) || HasControlCharacter(path) || path.find('%') != std::string::npos) {
-        Complain("the path must be UTF-8 text without control characters or '%': " + path);
+    // MATE reads "%" unchanged where desktop entries double it; XScreenSaver's
+    // settings panel drops backslashes when it writes the list back.
+    if (!IsValidUtf8(path) || HasControlCharacter(path) ||
+        path.find_first_of("%\\") != std::string::npos) {
+        Complain("the path must be UTF-8 text without control characters, '%' or '\\': " + path);
         return 2;
     }
     if (name.empty() || !IsValidUtf8(name) || HasControlCharacter(name) ||
-        name.find('"') != std::string::npos) {
-        Complain("the name must be UTF-8 text without control characters or '\"'");
+        name.find_first_of("\"\\") != std::string::npos) {
+        Complain("the name must be UTF-8 text without control characters, '\"' or '\\'");
         return 2;
     }
     if (add && !FileExists(path)) {
