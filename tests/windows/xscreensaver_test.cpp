@@ -26,26 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The arguments of a running process started as `exe`, if there is one.
-struct Found {
-    pid_t pid = 0;
-    std::vector<std::string> args;
-};
-Found FindProcess(const std::string& exe) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::vector<std::string> args;
-        for (std::string arg; std::getline(in, arg, '\0');)
-            args.push_back(arg);
-        if (args.empty() || args[0] != exe) continue;
-        return {pid_t(std::stoi(name)), {args.begin() + 1, args.end()}};
-    }
-    return {};
-}
-
 class XScreenSaverTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -89,9 +69,11 @@ class XScreenSaverTest : public ::testing::Test {
             waitpid(pid, nullptr, 0);
         }
         // A saver the daemon or panel left behind.
-        for (Found left; (left = FindProcess(saver.Exe())).pid != 0;) {
-            kill(left.pid, SIGKILL);
-            WaitUntil([&] { return kill(left.pid, 0) != 0; }, 2000);
+        for (const std::string& exe : {saver.Exe(), FQuotedExe}) {
+            for (FoundProcess left; (left = FindProcess(exe)).pid != 0;) {
+                kill(left.pid, SIGKILL);
+                WaitUntil([&] { return kill(left.pid, 0) != 0; }, 2000);
+            }
         }
         if (HasFailure()) {
             std::ifstream log(saver.Folder() + "/clients.log");
@@ -106,42 +88,32 @@ class XScreenSaverTest : public ::testing::Test {
 
     // Starts a client of the daemon as the test's user, its output in clients.log.
     pid_t Start(const std::vector<std::string>& command) {
-        std::vector<std::string> env{
-            "PATH=/usr/bin:/bin",   "HOME=" + Home(),
-            "DISPLAY=" + x.Name(),  "ORVEL_REGISTRY=" + saver.Folder() + "/registry.reg",
-            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + Audio()};
-        std::vector<char*> argv, envp;
-        std::vector<std::string> args = command;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        const std::string log = saver.Folder() + "/clients.log";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            if (FUid && (setgroups(0, nullptr) != 0 || setgid(*FGid) != 0 || setuid(*FUid) != 0))
-                _exit(126);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        const pid_t pid =
+            StartLogged(command,
+                        {"PATH=/usr/bin:/bin", "HOME=" + Home(), "DISPLAY=" + x.Name(),
+                         "ORVEL_REGISTRY=" + saver.Folder() + "/registry.reg",
+                         "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + Audio()},
+                        saver.Folder() + "/clients.log", [&] {
+                            return !FUid || (setgroups(0, nullptr) == 0 && setgid(*FGid) == 0 &&
+                                             setuid(*FUid) == 0);
+                        });
         if (pid > 0) FStarted.insert(FStarted.begin(), pid);
         return pid;
     }
 
+    // Runs a client to its end as the test's user: its exit status, -1 when
+    // it did not exit.
+    int Run(const std::vector<std::string>& command) {
+        const pid_t pid = Start(command);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        FStarted.erase(FStarted.begin());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     // Runs xscreensaver-command with `option`; true when the daemon answered.
     bool Command(const std::string& option) {
-        const pid_t command = Start({"/usr/bin/xscreensaver-command", option});
-        int status = 0;
-        waitpid(command, &status, 0);
-        FStarted.erase(FStarted.begin());
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return Run({"/usr/bin/xscreensaver-command", option}) == 0;
     }
 
     // Starts the daemon and waits until it answers.
@@ -155,13 +127,14 @@ class XScreenSaverTest : public ::testing::Test {
     std::optional<uid_t> FUid;
     std::optional<gid_t> FGid;
     std::vector<pid_t> FStarted; // newest first
+    std::string FQuotedExe;      // the saver under a path that needs quoting
 };
 
 TEST_F(XScreenSaverTest, TheDaemonsShowPlaysMusicInTheWindowItLends) {
     ASSERT_TRUE(StartDaemon());
     ASSERT_TRUE(Command("-activate"));
 
-    Found show;
+    FoundProcess show;
     ASSERT_TRUE(WaitUntil([&] { return (show = FindProcess(saver.Exe())).pid != 0; }, 20000));
     EXPECT_EQ(show.args, std::vector<std::string>{"--root"});
     EXPECT_TRUE(WaitUntil([&] { return x.Pixel(x.Root(), 400, 300) == kRed; }, 20000))
@@ -176,7 +149,7 @@ TEST_F(XScreenSaverTest, ThePanelsPreviewFillsItsWindowWithoutMusic) {
     ASSERT_TRUE(StartDaemon());
     ASSERT_GT(Start({"/usr/bin/xscreensaver-settings"}), 0);
 
-    Found preview;
+    FoundProcess preview;
     ASSERT_TRUE(WaitUntil([&] { return (preview = FindProcess(saver.Exe())).pid != 0; }, 20000));
     ASSERT_EQ(preview.args.size(), 3u);
     EXPECT_EQ(preview.args[1], "--window-id");
@@ -199,6 +172,45 @@ TEST_F(XScreenSaverTest, ThePanelsPreviewFillsItsWindowWithoutMusic) {
     usleep(1500 * 1000);
     EXPECT_FALSE(fs::exists(Audio())) << "music played";
     EXPECT_TRUE(FindProcess(saver.Exe()).pid == preview.pid);
+}
+
+// A saver listed by --register under a path a shell would misread, in a file
+// laid out as the settings panel writes it: the daemon starts that saver, and
+// --unregister gives the file back byte for byte.
+TEST_F(XScreenSaverTest, StartsASaverRegisteredUnderAPathThatNeedsQuoting) {
+    // The saver's own folder again, through a link of an awkward name.
+    const std::string folder = saver.Folder() + "/it's a \"show\" $HOME;";
+    fs::create_directory_symlink(".", folder);
+    const std::string exe = FQuotedExe = folder + "/Show.scr";
+    // The two entries before it make the saver the third: "selected: 2".
+    const std::string settings = "# XScreenSaver Preferences File\n\n"
+                                 "timeout:\t0:30:00\nlock:\t\tFalse\nsplash:\t\tFalse\n"
+                                 "fade:\t\tFalse\n\nmode:\t\tone\nselected:\t2\n\n"
+                                 "programs:\t\t\t\t\t\t\t\t      \\\n"
+                                 "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+                                 "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
+                                 "\n\npointerHysteresis:\t10\n";
+    WriteFile(Home() + "/.xscreensaver", settings);
+    if (FUid) {
+        lchown(folder.c_str(), *FUid, *FGid);
+        lchown((Home() + "/.xscreensaver").c_str(), *FUid, *FGid);
+    }
+    ASSERT_EQ(Run({exe, "--register", exe, "--name", "Orvel quoted"}), 0);
+
+    ASSERT_TRUE(StartDaemon());
+    ASSERT_TRUE(Command("-activate"));
+    FoundProcess show;
+    ASSERT_TRUE(WaitUntil([&] { return (show = FindProcess(exe)).pid != 0; }, 20000));
+    // The daemon writes "-root" as "--root" when it starts an entry.
+    EXPECT_EQ(show.args, std::vector<std::string>{"--root"});
+    EXPECT_TRUE(WaitUntil([&] { return x.Pixel(x.Root(), 400, 300) == kRed; }, 20000))
+        << "the show's first picture in the daemon's window";
+
+    ASSERT_EQ(Run({exe, "--unregister", exe}), 0);
+    std::ifstream in(Home() + "/.xscreensaver", std::ios::binary);
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), settings);
 }
 
 } // namespace

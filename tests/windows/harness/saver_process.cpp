@@ -15,6 +15,15 @@ extern char** environ;
 namespace orvel::test {
 namespace {
 
+// The strings as exec takes them, ending with a null.
+std::vector<char*> ExecList(std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& s : strings)
+        list.push_back(s.data());
+    list.push_back(nullptr);
+    return list;
+}
+
 // A 24-bit bottom-up BMP of one colour (0xRRGGBB).
 std::string SolidBmp(int width, int height, std::uint32_t rgb) {
     const int stride = (width * 3 + 3) & ~3;
@@ -71,6 +80,39 @@ std::string SaverBinary() {
     return installed && *installed ? installed : ORVEL_SAVER;
 }
 
+FoundProcess FindProcess(const std::string& exe) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');)
+            args.push_back(arg);
+        if (args.empty() || args[0] != exe) continue;
+        return {pid_t(std::stoi(name)), {args.begin() + 1, args.end()}};
+    }
+    return {};
+}
+
+pid_t StartLogged(const std::vector<std::string>& command, const std::vector<std::string>& env,
+                  const std::string& log, const std::function<bool()>& inChild) {
+    std::vector<std::string> args = command, vars = env;
+    std::vector<char*> argv = ExecList(args), envp = ExecList(vars);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        if (inChild && !inChild()) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 SaverFolder::SaverFolder(const std::string& setKeys, const std::string& sections)
     : FPath(folder.Path().string()) {
     std::filesystem::create_symlink(SaverBinary(), Exe());
@@ -122,13 +164,7 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
 
     std::vector<std::string> argv{saver.Exe()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp, envp;
-    for (std::string& a : argv)
-        argp.push_back(a.data());
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    argp.push_back(nullptr);
-    envp.push_back(nullptr);
+    std::vector<char*> argp = ExecList(argv), envp = ExecList(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!errorLog.empty())

@@ -3,6 +3,7 @@
 // Show.002, two pictures, a registry file, a system folder with the stand-in
 // password libraries) and the saver process started from it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -24,6 +25,21 @@ std::string SilentWav();
 // The saver under test: the one built here, or the one ORVEL_TEST_SAVER names
 // (an installed saver).
 std::string SaverBinary();
+
+// A running process started as `exe` (its first argument) and the arguments
+// after it; pid 0 when there is none.
+struct FoundProcess {
+    pid_t pid = 0;
+    std::vector<std::string> args;
+};
+FoundProcess FindProcess(const std::string& exe);
+
+// Forks `command` (program first) with exactly `env` (NAME=VALUE entries),
+// standard output and error appended to `log`; `inChild`, when given, runs in
+// the child first (to drop privileges, to leave the process group), which
+// ends with 126 when it returns false. The child's id, or -1.
+pid_t StartLogged(const std::vector<std::string>& command, const std::vector<std::string>& env,
+                  const std::string& log, const std::function<bool()>& inChild = {});
 
 class SaverFolder {
   public:
