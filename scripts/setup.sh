@@ -37,6 +37,8 @@ packages=(
   tigervnc-standalone-server x11-xserver-utils
   # the screen-saver daemon and its settings panel that start the saver
   xscreensaver
+  # MATE's screen saver, which starts the saver as a theme, on a session bus of its own
+  mate-screensaver dbus-daemon
   # checks the Debian package as Debian would
   lintian
 )
