@@ -353,20 +353,13 @@ std::string ThemeEntry(const std::string& scrPath, const std::string& name,
     // MATE hands its window only to programs in its saver folders: the
     // launcher there starts the saver. OnlyShowIn keeps the entry out of other
     // desktops' application menus; MATE's screen saver lists it all the same.
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=" +
-           DesktopString(name) +
-           "\n"
-           "Comment=Picture slideshow\n"
-           "Exec=" +
-           DesktopString(DesktopExecArgument(launcher) + " " + DesktopExecArgument(scrPath)) +
-           "\n"
-           "TryExec=" +
-           DesktopString(launcher) +
-           "\n"
-           "OnlyShowIn=MATE;\n"
-           "Categories=Screensaver;\n";
+    std::string entry = "[Desktop Entry]\nType=Application\n";
+    entry += "Name=" + DesktopString(name) + "\nComment=Picture slideshow\n";
+    entry += "Exec=" +
+             DesktopString(DesktopExecArgument(launcher) + " " + DesktopExecArgument(scrPath)) +
+             "\n";
+    entry += "TryExec=" + DesktopString(launcher) + "\n";
+    return entry + "OnlyShowIn=MATE;\nCategories=Screensaver;\n";
 }
 
 std::string XScreenSaverCommand(const std::string& scrPath) {
