@@ -37,6 +37,10 @@ packages=(
   tigervnc-standalone-server x11-xserver-utils
   # the screen-saver daemon and its settings panel that start the saver
   xscreensaver
+  # idle mode: the X server's idle time, the Wayland idle protocols, D-Bus
+  # (sd-bus); sway and mutter are the compositors its tests run headless
+  libxss-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
+  sway mutter dbus
   # checks the Debian package as Debian would
   lintian
 )

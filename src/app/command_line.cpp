@@ -34,6 +34,13 @@ const char* const kUsageText =
     "                      through XSCREENSAVER_WINDOW\n"
     "  -window-id ID       the preview inside window ID (0x hex or decimal), as a\n"
     "                      screen-saver daemon's settings panel asks for it\n"
+    "  --idle [PATH.scr] [--after SECONDS]\n"
+    "                      idle mode: the show of PATH.scr (the example saver if\n"
+    "                      none) each time the desktop is idle for its idle time\n"
+    "                      or SECONDS\n"
+    "  --idle --status     the idle source found and the idle time it uses\n"
+    "  --idle --enable     start idle mode with the session (a systemd user unit,\n"
+    "                      else an autostart entry); --idle --disable undoes it\n"
     "  --help              this text\n";
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {

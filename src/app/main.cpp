@@ -2,6 +2,7 @@
 // line of one run mode.
 
 #include "app/fullscreen_form.h"
+#include "app/idle_mode.h"
 #include "app/password.h"
 #include "app/preview_form.h"
 #include "app/startup.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsageText, stdout);
         return 0;
     }
+    if (AsksForIdleMode(args)) return RunIdleMode(args);
 
     // The back end answers the desktop's questions from the start, before any window.
     ChoosePlatform();
