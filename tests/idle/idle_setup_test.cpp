@@ -105,7 +105,8 @@ TEST(IdleStartup, EnableWritesTheEntryTheSessionRunsAndDisableTakesItBack) {
         const IdleStartupFolders folders{tree.path("systemd/user"), tree.path("autostart")};
         const std::string unit = folders.UserUnits + "/" + kIdleUnitName;
         const std::string entry = folders.Autostart + "/" + kIdleAutostartName;
-        FakeSystemctl systemctl{session};
+        FakeSystemctl systemctl;
+        systemctl.session = session;
         bool ok = false;
         EnableIdleStartup(folders, {"/usr/bin/orvelsaver", "--idle"}, systemctl.Runner(), ok);
         EXPECT_TRUE(ok);
