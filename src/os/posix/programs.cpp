@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +76,9 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     FId = pid;
     // A process descriptor turns the child's end into a readable descriptor,
     // so the wait needs no SIGCHLD handler.
-    FEndDescriptor = pidfd_open(pid, 0);
+    // glibc 2.36's header declares pidfd_open without C linkage, which C++
+    // cannot link against: the system call itself.
+    FEndDescriptor = int(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 ChildProgram::~ChildProgram() {
