@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -52,7 +59,7 @@ void Stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-bool Run(const std::vector<std::string>& args, const std::string& display) {
+bool Succeeds(const std::vector<std::string>& args, const std::string& display) {
     const pid_t pid = Spawn(args, display);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
@@ -105,7 +112,7 @@ TEST_F(X11Idle, SourceReportsIdleAndTheNextTouch) {
     ASSERT_TRUE(source) << why;
     // Xvfb's own screen-saver timeout is the desktop's idle time.
     EXPECT_EQ(source->DesktopIdleTime(), std::chrono::milliseconds(600s));
-    ASSERT_TRUE(Run({"xdotool", "mousemove", "5", "5"}, server.Display()));
+    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "5", "5"}, server.Display()));
     ASSERT_TRUE(source->Watch(300ms));
     auto next = [&](std::chrono::milliseconds limit) -> std::optional<IdleEvent> {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -120,15 +127,15 @@ TEST_F(X11Idle, SourceReportsIdleAndTheNextTouch) {
         return std::nullopt;
     };
     EXPECT_EQ(next(3s), IdleEvent::Idle);
-    ASSERT_TRUE(Run({"xdotool", "mousemove", "50", "60"}, server.Display()));
+    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "50", "60"}, server.Display()));
     EXPECT_EQ(next(3s), IdleEvent::Active);
     EXPECT_EQ(next(3s), IdleEvent::Idle);
     // A player resetting the server's saver keeps the desktop from going idle.
-    ASSERT_TRUE(Run({"xdotool", "mousemove", "70", "60"}, server.Display()));
+    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "70", "60"}, server.Display()));
     EXPECT_EQ(next(3s), IdleEvent::Active);
     const auto end = std::chrono::steady_clock::now() + 1500ms;
     while (std::chrono::steady_clock::now() < end) {
-        ASSERT_TRUE(Run({"xset", "s", "reset"}, server.Display()));
+        ASSERT_TRUE(Succeeds({"xset", "s", "reset"}, server.Display()));
         EXPECT_EQ(next(100ms), std::nullopt);
     }
 }
@@ -139,7 +146,7 @@ TEST_F(X11Idle, OneShowPerIdlePeriod) {
     // Still the same idle period: nothing more starts.
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(Starts(), 1) << Log();
-    ASSERT_TRUE(Run({"xdotool", "mousemove", "30", "40"}, server.Display()));
+    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "30", "40"}, server.Display()));
     EXPECT_EQ(WaitStarts(2, 5s), 2) << Log();
     Stop(idle);
     EXPECT_NE(Log().find("x11 (MIT-SCREEN-SAVER)"), std::string::npos) << Log();
