@@ -70,7 +70,7 @@ set(ORVEL_LAYER_MESSAGE "a layer may not include a folder above it")
 set(ORVEL_LAYER_FENCE_DIR ${CMAKE_BINARY_DIR}/layer_fence)
 # The engine folders the layer fences know, whether or not a layer is built yet.
 set(ORVEL_ENGINE_FOLDERS base os config gfx imaging ui platform transitions settings widgets
-  dialog music show app)
+  dialog music show idle app)
 
 # orvel_layer(NAME [TOOLKIT] [ON layer...] [LIBS lib...] [SOURCES file...]
 # [EXCLUDE file...]): the layer of src/NAME, of its .cpp files but those

@@ -39,6 +39,10 @@ packages=(
   xscreensaver
   # MATE's screen saver, which starts the saver as a theme, on a session bus of its own
   mate-screensaver dbus-daemon
+  # idle mode: the X server's idle time, the Wayland idle protocols, D-Bus
+  # (sd-bus); sway and mutter are the compositors its tests run headless
+  libxss-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
+  sway mutter dbus
   # checks the Debian package as Debian would
   lintian
 )

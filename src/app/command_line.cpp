@@ -38,6 +38,13 @@ const char* const kUsageText =
     "                      list the saver PATH.scr as a MATE screen-saver theme and\n"
     "                      in ~/.xscreensaver's programs, named TEXT in both\n"
     "  --unregister PATH.scr  take it out of both lists again\n"
+    "  --idle [PATH.scr] [--after SECONDS]\n"
+    "                      idle mode: the show of PATH.scr (the example saver if\n"
+    "                      none) each time the desktop is idle for its idle time\n"
+    "                      or SECONDS\n"
+    "  --idle --status     the idle source found and the idle time it uses\n"
+    "  --idle --enable     start idle mode with the session (a systemd user unit,\n"
+    "                      else an autostart entry); --idle --disable undoes it\n"
     "  --help              this text\n";
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {

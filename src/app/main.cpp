@@ -2,6 +2,7 @@
 // line of one run mode.
 
 #include "app/fullscreen_form.h"
+#include "app/idle_mode.h"
 #include "app/password.h"
 #include "app/preview_form.h"
 #include "app/saver_registration.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (AsksToRegister(args)) return RunRegistration(args);
+    if (AsksForIdleMode(args)) return RunIdleMode(args);
 
     // The back end answers the desktop's questions from the start, before any window.
     ChoosePlatform();
