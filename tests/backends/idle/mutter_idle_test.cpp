@@ -2,8 +2,9 @@
 // virtual monitor, on a session bus of its own, run as an unprivileged user
 // as a desktop session would be. MUTTER_DEBUG_RESET_IDLETIME makes mutter
 // offer ResetIdletime, which stands for a touch. The show is a small script
-// that records each start. No session manager runs here, so its inhibitors
-// are not part of this test.
+// that records each start. No session manager or screen shield runs beside a
+// headless mutter: stand-ins of ours own their D-Bus names and answer their
+// methods (IsInhibited, GetActive) from flag files the test sets.
 #include "support/file_tree.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ class MutterIdle : public testing::Test {
         if (!Called("GetIdletime")) GTEST_SKIP() << "mutter's idle monitor did not come up";
     }
     void TearDown() override {
-        for (pid_t pid : {idle, session})
+        for (pid_t pid : {idle, standIns, session})
             if (pid > 0) {
                 kill(pid, SIGTERM);
                 waitpid(pid, nullptr, 0);
@@ -123,18 +124,56 @@ class MutterIdle : public testing::Test {
         std::ifstream in(tree.path("idle.log"));
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The show script, recording each start in "starts".
+    std::string Show() {
+        const std::string starts = tree.write("starts", "");
+        EXPECT_EQ(chown(starts.c_str(), kNobody, 65534), 0);
+        const std::string show =
+            tree.write("show.sh", "#!/bin/sh\necho \"$1\" >> " + starts + "\nexit 0\n");
+        chmod(show.c_str(), 0755);
+        return show;
+    }
+    // The stand-ins for GNOME's session manager and screen shield; their
+    // answers follow the files "inhibited" and "locked" in the returned folder.
+    std::string StartSessionStandIns() {
+        const std::string flags = tree.folder("flags");
+        EXPECT_EQ(chown(flags.c_str(), kNobody, 65534), 0);
+        chmod(flags.c_str(), 0755);
+        const std::string script = tree.write("standins.py", R"(
+import os, sys, dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+flags = sys.argv[1]
+class Manager(dbus.service.Object):
+    @dbus.service.method('org.gnome.SessionManager', in_signature='u', out_signature='b')
+    def IsInhibited(self, flag):
+        return bool(flag & 8) and os.path.exists(flags + 'inhibited')
+class Shield(dbus.service.Object):
+    @dbus.service.method('org.gnome.ScreenSaver', out_signature='b')
+    def GetActive(self):
+        return os.path.exists(flags + 'locked')
+bus = dbus.SessionBus()
+names = [dbus.service.BusName(n, bus) for n in ('org.gnome.SessionManager', 'org.gnome.ScreenSaver')]
+objects = [Manager(bus, '/org/gnome/SessionManager'), Shield(bus, '/org/gnome/ScreenSaver')]
+open(flags + 'ready', 'w').close()
+GLib.MainLoop().run()
+)");
+        chmod(script.c_str(), 0644);
+        standIns = AsNobody({"python3", script, flags});
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!std::filesystem::exists(flags + "ready") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(std::filesystem::exists(flags + "ready")) << "the stand-ins did not start";
+        return flags;
+    }
 
     test::FileTree tree;
     std::string runtime, home;
-    pid_t session = -1, idle = -1;
+    pid_t session = -1, idle = -1, standIns = -1;
 };
 
 TEST_F(MutterIdle, OneShowPerIdlePeriodThroughTheIdleMonitor) {
-    const std::string starts = tree.write("starts", "");
-    ASSERT_EQ(chown(starts.c_str(), kNobody, 65534), 0);
-    const std::string show =
-        tree.write("show.sh", "#!/bin/sh\necho \"$1\" >> " + starts + "\nexit 0\n");
-    chmod(show.c_str(), 0755);
+    const std::string show = Show();
     ASSERT_TRUE(Called("ResetIdletime"));
     idle = AsNobody({ORVEL_BINARY_DIR "/orvelsaver", "--idle", show, "--after", "1"},
                     tree.path("idle.log"));
@@ -146,6 +185,27 @@ TEST_F(MutterIdle, OneShowPerIdlePeriodThroughTheIdleMonitor) {
     ASSERT_TRUE(Called("ResetIdletime"));
     EXPECT_EQ(WaitStarts(2, 10s), 2) << Log();
     EXPECT_NE(Log().find("gnome (org.gnome.Mutter.IdleMonitor)"), std::string::npos) << Log();
+}
+
+// An inhibitor (a video playing) and then the screen shield (a locked
+// session) each hold the show off while the desktop is idle; once both are
+// gone the show starts within a recheck.
+TEST_F(MutterIdle, InhibitorAndLockHoldTheShowOff) {
+    const std::string show = Show();
+    const std::string flags = StartSessionStandIns();
+    tree.write("flags/inhibited", "");
+    ASSERT_TRUE(Called("ResetIdletime"));
+    idle = AsNobody({ORVEL_BINARY_DIR "/orvelsaver", "--idle", show, "--after", "1"},
+                    tree.path("idle.log"));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(Starts(), 0) << Log();
+    EXPECT_NE(Log().find("held off"), std::string::npos) << Log();
+    tree.write("flags/locked", "");
+    std::filesystem::remove(flags + "inhibited");
+    std::this_thread::sleep_for(6s); // past a recheck
+    EXPECT_EQ(Starts(), 0) << Log();
+    std::filesystem::remove(flags + "locked");
+    EXPECT_EQ(WaitStarts(1, 8s), 1) << Log();
 }
 
 } // namespace
