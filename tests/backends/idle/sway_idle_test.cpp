@@ -107,6 +107,7 @@ class SwayIdle : public testing::Test {
 // A client holding an idle inhibitor on a surface of its own.
 struct Inhibitor {
     wl_display* display = wl_display_connect(nullptr);
+    wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
     zwp_idle_inhibit_manager_v1* manager = nullptr;
     wl_surface* surface = nullptr;
@@ -114,7 +115,7 @@ struct Inhibitor {
 
     Inhibitor() {
         if (!display) return;
-        wl_registry* registry = wl_display_get_registry(display);
+        registry = wl_display_get_registry(display);
         static constexpr wl_registry_listener listener{
             [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t) {
                 auto* self = static_cast<Inhibitor*>(data);
@@ -134,7 +135,13 @@ struct Inhibitor {
         wl_surface_commit(surface);
         wl_display_roundtrip(display);
     }
+    // Disconnecting frees no proxy: each is destroyed first.
     ~Inhibitor() {
+        if (inhibitor) zwp_idle_inhibitor_v1_destroy(inhibitor);
+        if (surface) wl_surface_destroy(surface);
+        if (manager) zwp_idle_inhibit_manager_v1_destroy(manager);
+        if (compositor) wl_compositor_destroy(compositor);
+        if (registry) wl_registry_destroy(registry);
         if (display) wl_display_disconnect(display);
     }
 };
