@@ -25,6 +25,8 @@ packages=(
   python3 plasma-workspace-wallpapers
   # the reference decoder of pictures cut short, in the picture tests
   python3-pil
+  # the picture corpus's HEIF pictures and EXIF tags, written by other tools
+  libheif-examples libimage-exiftool-perl
   # PNG and TIFF pictures, read by decoders of our own
   libpng-dev libtiff-dev
   # settings dialog
@@ -40,9 +42,10 @@ packages=(
   # MATE's screen saver, which starts the saver as a theme, on a session bus of its own
   mate-screensaver dbus-daemon
   # idle mode: the X server's idle time, the Wayland idle protocols, D-Bus
-  # (sd-bus); sway and mutter are the compositors its tests run headless
+  # (sd-bus); sway, KWin and mutter are the compositors its tests run
+  # headless, wtype a virtual keyboard that touches sway
   libxss-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
-  sway mutter dbus
+  sway kwin-wayland mutter dbus wtype
   # stand-ins for GNOME's session manager and screen shield in the idle tests
   python3-dbus python3-gi
   # checks the Debian package as Debian would

@@ -5,93 +5,46 @@
 // that records each start. No session manager or screen shield runs beside a
 // headless mutter: stand-ins of ours own their D-Bus names and answer their
 // methods (IsInhibited, GetActive) from flag files the test sets.
-#include "support/file_tree.h"
+#include "support/user_session.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-extern char** environ;
-
 namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uid_t kNobody = 65534;
-
 class MutterIdle : public testing::Test {
   protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "starting mutter as another user needs root";
+        if (!test::UserSession::Possible())
+            GTEST_SKIP() << "starting mutter as another user needs root";
         if (std::system("command -v mutter >/dev/null && command -v dbus-run-session >/dev/null"))
             GTEST_SKIP() << "mutter or dbus-run-session is not installed";
-        runtime = tree.folder("run");
-        home = tree.folder("home");
-        chmod(tree.root().c_str(), 0755);
-        for (const std::string& folder : {runtime, home}) {
-            ASSERT_EQ(chown(folder.c_str(), kNobody, 65534), 0);
-            chmod(folder.c_str(), 0700);
-        }
+        session.env = {"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-0",
+                       "MUTTER_DEBUG_RESET_IDLETIME=1"};
         // The session: mutter, and the bus address for the test's own calls.
-        session = AsNobody({"dbus-run-session", "--", "sh", "-c",
-                            "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\"; exec mutter "
-                            "--headless --virtual-monitor 640x480 --wayland --no-x11"});
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (!Called("GetIdletime") && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(100ms);
-        if (!Called("GetIdletime")) GTEST_SKIP() << "mutter's idle monitor did not come up";
-    }
-    void TearDown() override {
-        for (pid_t pid : {idle, standIns, session})
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        AsNobody({"dbus-run-session", "--", "sh", "-c",
+                  "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\"; exec mutter "
+                  "--headless --virtual-monitor 640x480 --wayland --no-x11"});
+        if (!test::UserSession::WaitFor([&] { return Called("GetIdletime"); }, 20s))
+            GTEST_SKIP() << "mutter's idle monitor did not come up";
     }
 
+    // Starts `args` in the session, on its bus once there is one.
     pid_t AsNobody(std::vector<std::string> args, const std::string& log = "/dev/null") {
-        std::vector<std::string> prefix = {"setpriv",
-                                           "--reuid=nobody",
-                                           "--regid=nogroup",
-                                           "--clear-groups",
-                                           "env",
-                                           "-i",
-                                           "PATH=/usr/bin:/bin",
-                                           "HOME=" + home,
-                                           "XDG_RUNTIME_DIR=" + runtime,
-                                           "XDG_CURRENT_DESKTOP=GNOME",
-                                           "WAYLAND_DISPLAY=wayland-0",
-                                           "MUTTER_DEBUG_RESET_IDLETIME=1"};
-        if (const std::string bus = Bus(); !bus.empty())
-            prefix.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
-        args.insert(args.begin(), prefix.begin(), prefix.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        std::vector<std::string> bus;
+        if (const std::string address = Bus(); !address.empty())
+            bus.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+        return session.Start(std::move(args), bus, log);
     }
     std::string Bus() const {
-        std::ifstream in(home + "bus");
+        std::ifstream in(session.home + "bus");
         std::string line;
         std::getline(in, line);
         return line;
@@ -99,13 +52,10 @@ class MutterIdle : public testing::Test {
     // Calls a method of mutter's idle monitor on the session's bus.
     bool Called(const std::string& method) {
         if (Bus().empty()) return false;
-        const pid_t pid =
-            AsNobody({"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.IdleMonitor",
-                      "--object-path", "/org/gnome/Mutter/IdleMonitor/Core", "--method",
-                      "org.gnome.Mutter.IdleMonitor." + method});
-        int status = 0;
-        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
+        return session.Run({"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.IdleMonitor",
+                            "--object-path", "/org/gnome/Mutter/IdleMonitor/Core", "--method",
+                            "org.gnome.Mutter.IdleMonitor." + method},
+                           {"DBUS_SESSION_BUS_ADDRESS=" + Bus()});
     }
     int Starts() const {
         std::ifstream in(tree.path("starts"));
@@ -115,9 +65,7 @@ class MutterIdle : public testing::Test {
         return lines;
     }
     int WaitStarts(int count, std::chrono::milliseconds limit) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (Starts() < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
+        test::UserSession::WaitFor([&] { return Starts() >= count; }, limit);
         return Starts();
     }
     std::string Log() const {
@@ -127,7 +75,7 @@ class MutterIdle : public testing::Test {
     // The show script, recording each start in "starts".
     std::string Show() {
         const std::string starts = tree.write("starts", "");
-        EXPECT_EQ(chown(starts.c_str(), kNobody, 65534), 0);
+        session.Give(starts);
         const std::string show =
             tree.write("show.sh", "#!/bin/sh\necho \"$1\" >> " + starts + "\nexit 0\n");
         chmod(show.c_str(), 0755);
@@ -137,7 +85,7 @@ class MutterIdle : public testing::Test {
     // answers follow the files "inhibited" and "locked" in the returned folder.
     std::string StartSessionStandIns() {
         const std::string flags = tree.folder("flags");
-        EXPECT_EQ(chown(flags.c_str(), kNobody, 65534), 0);
+        session.Give(flags);
         chmod(flags.c_str(), 0755);
         const std::string script = tree.write("standins.py", R"(
 import os, sys, dbus, dbus.service, dbus.mainloop.glib
@@ -159,24 +107,22 @@ open(flags + 'ready', 'w').close()
 GLib.MainLoop().run()
 )");
         chmod(script.c_str(), 0644);
-        standIns = AsNobody({"python3", script, flags});
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!std::filesystem::exists(flags + "ready") && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_TRUE(std::filesystem::exists(flags + "ready")) << "the stand-ins did not start";
+        AsNobody({"python3", script, flags});
+        EXPECT_TRUE(test::UserSession::WaitFor(
+            [&] { return std::filesystem::exists(flags + "ready"); }, 10s))
+            << "the stand-ins did not start";
         return flags;
     }
 
-    test::FileTree tree;
-    std::string runtime, home;
-    pid_t session = -1, idle = -1, standIns = -1;
+    test::UserSession session;
+    test::FileTree& tree = session.tree;
 };
 
 TEST_F(MutterIdle, OneShowPerIdlePeriodThroughTheIdleMonitor) {
     const std::string show = Show();
     ASSERT_TRUE(Called("ResetIdletime"));
-    idle = AsNobody({ORVEL_BINARY_DIR "/orvelsaver", "--idle", show, "--after", "1"},
-                    tree.path("idle.log"));
+    AsNobody({ORVEL_BINARY_DIR "/orvelsaver", "--idle", show, "--after", "1"},
+             tree.path("idle.log"));
     EXPECT_EQ(WaitStarts(1, 10s), 1) << Log();
     // Still the same idle period: nothing more starts.
     std::this_thread::sleep_for(2500ms);
@@ -195,8 +141,8 @@ TEST_F(MutterIdle, InhibitorAndLockHoldTheShowOff) {
     const std::string flags = StartSessionStandIns();
     tree.write("flags/inhibited", "");
     ASSERT_TRUE(Called("ResetIdletime"));
-    idle = AsNobody({ORVEL_BINARY_DIR "/orvelsaver", "--idle", show, "--after", "1"},
-                    tree.path("idle.log"));
+    AsNobody({ORVEL_BINARY_DIR "/orvelsaver", "--idle", show, "--after", "1"},
+             tree.path("idle.log"));
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(Starts(), 0) << Log();
     EXPECT_NE(Log().find("held off"), std::string::npos) << Log();
