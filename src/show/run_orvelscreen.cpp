@@ -224,8 +224,9 @@ void TRunOrvelscreen::LookAheadNext() {
 void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int historyPos) {
     std::optional<PictureRequest> request;
     if (FDisplay && FileExists(entry)) request = FDisplay->PictureRequestFor(entry);
-    // Only the show's keys hide a picture, so only it needs the key at hand.
-    FLookAhead.WantsKeys = settings_.ShowControls && !FPreview;
+    // Only the show's own keys hide a picture (where keys do not end the
+    // show), so only then is each picture's key wanted at hand.
+    FLookAhead.WantsKeys = settings_.ShowControls && !settings_.KeyboardPress && !FPreview;
     FLookAhead.Start(std::move(entry), sequenceIndex, historyPos, std::move(request),
                      CaptionShowsDate(settings_));
 }

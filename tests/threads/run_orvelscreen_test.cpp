@@ -871,6 +871,7 @@ TEST_F(Slideshow, HidingThePictureOnScreenKeepsItAwayFromNowOn) {
             folder.write(std::string(1, name) + ".tst", {std::uint8_t(name)}));
     const TextList& p = settings.Pictures;
     settings.RandomImage = false;
+    settings.KeyboardPress = false; // the keys steer: each picture's key is read beforehand
     settings.ShowControls = true;
     settings.ImageInterval = 3600;
     auto hidden = std::make_shared<HiddenPictures>(folder.file("state/hidden"));
