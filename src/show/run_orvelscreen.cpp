@@ -280,7 +280,8 @@ void TRunOrvelscreen::TogglePause() {
 
 bool TRunOrvelscreen::HideCurrent() {
     if (FPhase == ShowPhase::Stopped || !FLookAhead.Hidden || FShownFile.empty()) return false;
-    // A picture loaded without the look-ahead has no key yet.
+    // A picture loaded without the look-ahead, or before the keys could hide
+    // it, has no key yet.
     const std::optional<std::string> key =
         FShownKey ? FShownKey : FLookAhead.Hidden->KeyOf(FShownFile);
     return key && FLookAhead.Hidden->Hide(*key, AbsolutePath(FShownFile));

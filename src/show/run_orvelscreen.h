@@ -17,7 +17,8 @@
 // worker has finished returns to the event loop and completes when the worker
 // reports, so input keeps being served. An entry that cannot be loaded is
 // passed over within the same tick, trying the following entries, at most
-// once round the list.
+// once round the list; so is a picture the user hid (hidden_pictures.h),
+// which the worker finds before it decodes.
 //
 // Steering by hand: the driver keeps the last pictures it showed, so that
 // the show can step back through them and forward again before it chooses

@@ -48,10 +48,11 @@ const Input kInputs[] = {
 
 // The README: a key ends the show with KeyboardPress; without it and with
 // ShowControls, Right shows the next picture, Left the one before, Space
-// pauses and resumes, Delete or H hides the picture. The left or right button ends it with
-// MousePress, a move with MouseMove (after the period's allowance), but never while the pointer
-// shows. A request for a screen saver over the show is swallowed; only the buttons that end the
-// show are kept from the windows.
+// pauses and resumes, Delete or H hides the picture (once per press). The
+// left or right button ends it with MousePress, a move with MouseMove (after
+// the period's allowance), but never while the pointer shows. A request for a
+// screen saver over the show is swallowed; only the buttons that end the show
+// are kept from the windows.
 ShowAction Expected(const TMessage& m, const TSaverSetting& s) {
     const bool keyDown = m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN;
     const bool pressed = !(m.LParam & kKeyWasDown);
