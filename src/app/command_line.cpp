@@ -45,6 +45,10 @@ const char* const kUsageText =
     "  --idle --status     the idle source found and the idle time it uses\n"
     "  --idle --enable     start idle mode with the session (a systemd user unit,\n"
     "                      else an autostart entry); --idle --disable undoes it\n"
+    "  --hidden            list the pictures hidden from the show (Delete or H\n"
+    "                      with ShowControls on), by the path each was last seen at\n"
+    "  --unhide PATH|all   show the picture at PATH again (found by its content,\n"
+    "                      so after a move too), or every hidden one\n"
     "  --help              this text\n";
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& args) {

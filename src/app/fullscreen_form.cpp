@@ -182,6 +182,9 @@ void TFullscreenForm::ApplicationEvents1Message(const TMessage& message, bool& h
     case ShowCommand::Pause:
         SteerShow(action.command);
         break;
+    case ShowCommand::Hide:
+        HideShownPicture();
+        break;
     default: // KeepShowing is the consumed request itself
         break;
     }
@@ -195,6 +198,12 @@ void TFullscreenForm::SteerShow(ShowCommand command) {
         for (const auto& [control, action] : kControls)
             if (control == command) (runner->*action)();
     }
+}
+
+void TFullscreenForm::HideShownPicture() {
+    // The keys reach the main window: its picture is the one meant.
+    if (TRunOrvelscreen* main = Runner()) main->HideCurrent();
+    SteerShow(ShowCommand::Next);
 }
 
 void TFullscreenForm::TryEndShow() {

@@ -67,6 +67,9 @@ class TFullscreenForm {
     // The show's controls (Next, Previous, Pause: show_input.h says which
     // keys ask for them, and when) on every monitor's slideshow.
     void SteerShow(ShowCommand command);
+    // Hides the main monitor's picture from every show, then every monitor
+    // moves on as the Next control does.
+    void HideShownPicture();
 
     int MouseMoveAllowance() const { return FMouseMoveAllowance; }
     // The window, driver and host of a monitor's part of the show (in the

@@ -2,6 +2,7 @@
 // line of one run mode.
 
 #include "app/fullscreen_form.h"
+#include "app/hidden_commands.h"
 #include "app/idle_mode.h"
 #include "app/password.h"
 #include "app/preview_form.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (AsksToRegister(args)) return RunRegistration(args);
+    if (AsksAboutHiddenPictures(args)) return RunHiddenPictures(args);
     if (AsksForIdleMode(args)) return RunIdleMode(args);
 
     // The back end answers the desktop's questions from the start, before any window.

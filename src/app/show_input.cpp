@@ -50,10 +50,13 @@ constexpr Row kRows[] = {
     // Where keys end the show, any key does, and still reaches its window.
     {kWatch,  WM_KEYDOWN,       kAny,          kKeys,     nullptr,  End},
     {kWatch,  WM_SYSKEYDOWN,    kAny,          kKeys,     nullptr,  End},
-    // Where they do not, the controls steer it; a held space pauses once.
+    // Where they do not, the controls steer it; a held space pauses once, and a
+    // held hide key hides only the picture it was pressed on.
     {kWatch,  WM_KEYDOWN,       VK_RIGHT,      kControls, kKeys,    Next},
     {kWatch,  WM_KEYDOWN,       VK_LEFT,       kControls, kKeys,    Previous},
     {kWatch,  WM_KEYDOWN,       VK_SPACE,      kControls, kKeys,    Pause,         kPressOnly},
+    {kWatch,  WM_KEYDOWN,       VK_DELETE,     kControls, kKeys,    Hide,          kPressOnly},
+    {kWatch,  WM_KEYDOWN,       VK_H,          kControls, kKeys,    Hide,          kPressOnly},
     {kWatch,  WM_SYSCOMMAND,    SC_SCREENSAVE, nullptr,   nullptr,  KeepShowing,   kConsumed},
     // The mouse ends the show only while the pointer is hidden; the middle
     // button and the wheel never do.

@@ -34,7 +34,8 @@ enum class ShowCommand : std::uint8_t {
     EndAfterMoves, // a mouse move: ends the show once the period's allowance is spent
     Next,          // the show's controls: the next picture at once,
     Previous,      // the one before,
-    Pause,         // pause or resume
+    Pause,         // pause or resume,
+    Hide,          // hide the picture on screen for good and show the next
     KeepShowing,   // a request to start a screen saver: none over the show
 };
 

@@ -7,6 +7,14 @@
 namespace orvel {
 
 void PictureJob::Prepare() {
+    if (hidden) {
+        HiddenPictures::Verdict verdict = hidden->Look(entry, wantsKey);
+        key = std::move(verdict.key);
+        if (verdict.hidden) {
+            result.error = LoadError::CannotOpen;
+            return;
+        }
+    }
     result = PreparePicture(request);
     if (wantsDate) dateTaken = pictureDateTaken(entry);
 }
@@ -29,6 +37,8 @@ void LookAhead::Start(std::string entry, int sequenceIndex, int historyPos,
     }
     job->request = std::move(*request);
     job->wantsDate = wantsDate;
+    job->hidden = Hidden;
+    job->wantsKey = WantsKeys;
     // The report counts only while this very preparation is still the next
     // one; one stepped away from, or outlived by its owner, is ignored.
     std::weak_ptr<PictureJob> weak = job;

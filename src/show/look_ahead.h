@@ -13,6 +13,7 @@
 
 #include "imaging/date_taken.h"
 #include "imaging/prepare_picture.h"
+#include "show/hidden_pictures.h"
 #include "ui/event_loop.h"
 
 namespace orvel {
@@ -30,6 +31,11 @@ struct PictureJob {
     // The caption's %date%, read beside the decoding when the caption shows it.
     bool wantsDate = false;
     std::optional<DateTaken> dateTaken;
+    // Checked before decoding: a hidden picture comes out as one that cannot
+    // be opened. Its key is read when the list has entries or `wantsKey`.
+    std::shared_ptr<HiddenPictures> hidden;
+    bool wantsKey = false;
+    std::optional<std::string> key;
     std::atomic<bool> done{false};
     std::thread worker;
 
@@ -50,6 +56,10 @@ class LookAhead {
     // Runs on the loop when the next picture's preparation has finished, if
     // it is still the next one then.
     std::function<void()> OnReady;
+    // The hidden pictures each preparation passes over (none: all shown), and
+    // whether it reads the picture's key even when none is hidden.
+    std::shared_ptr<HiddenPictures> Hidden;
+    bool WantsKeys = false;
 
     // The next tick's picture, chosen and being prepared; none if not chosen.
     const PictureJob* Next() const { return next_.get(); }

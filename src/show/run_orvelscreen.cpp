@@ -45,6 +45,7 @@ TRunOrvelscreen::TRunOrvelscreen(ControlHost* host, bool preview, const TSaverSe
     : settings_(settings), loop_(loop), FPictureTimer(loop), FFirstChoice(loop) {
     FPictureTimer.SetEnabled(false);
     FFirstChoice.SetEnabled(false);
+    FLookAhead.Hidden = UsersHiddenPictures();
     FLookAhead.OnReady = [this] {
         if (FPhase == ShowPhase::Preparing) ContinueTick();
     };
@@ -166,7 +167,11 @@ void TRunOrvelscreen::ContinueTick() {
             const std::shared_ptr<PictureJob> job = FLookAhead.TakeReady();
             FCurrentFile = job->entry;
             FSequenceIndex = job->sequenceIndex;
-            const bool loaded = job->result.error == LoadError::None && job->result.graphic;
+            // A picture hidden since it was prepared, here or on another
+            // monitor, is passed over all the same.
+            const bool loaded =
+                job->result.error == LoadError::None && job->result.graphic &&
+                !(job->key && FLookAhead.Hidden && FLookAhead.Hidden->Lists(*job->key));
             if (loaded && !(job->request == FDisplay->PictureRequestFor(job->entry))) {
                 // The component changed size or switches since: the same entry again.
                 StartLookAhead(job->entry, job->sequenceIndex, job->historyPos);
@@ -175,6 +180,8 @@ void TRunOrvelscreen::ContinueTick() {
             if (loaded) {
                 ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
+                FShownFile = FCurrentFile;
+                FShownKey = job->key;
                 FHistory.Remember(job->historyPos, FCurrentFile, FSequenceIndex);
                 FChooser.SavePlace();
             } else if (const std::optional<ShowHistory::Shown> onScreen =
@@ -217,6 +224,9 @@ void TRunOrvelscreen::LookAheadNext() {
 void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int historyPos) {
     std::optional<PictureRequest> request;
     if (FDisplay && FileExists(entry)) request = FDisplay->PictureRequestFor(entry);
+    // Only the show's own keys hide a picture (where keys do not end the
+    // show), so only then is each picture's key wanted at hand.
+    FLookAhead.WantsKeys = settings_.ShowControls && !settings_.KeyboardPress && !FPreview;
     FLookAhead.Start(std::move(entry), sequenceIndex, historyPos, std::move(request),
                      CaptionShowsDate(settings_));
 }
@@ -268,14 +278,29 @@ void TRunOrvelscreen::TogglePause() {
     if (FDisplay) FDisplay->HoldDrift(FPaused); // a paused show stands still
 }
 
+bool TRunOrvelscreen::HideCurrent() {
+    if (FPhase == ShowPhase::Stopped || !FLookAhead.Hidden || FShownFile.empty()) return false;
+    // A picture loaded without the look-ahead, or before the keys could hide
+    // it, has no key yet.
+    const std::optional<std::string> key =
+        FShownKey ? FShownKey : FLookAhead.Hidden->KeyOf(FShownFile);
+    return key && FLookAhead.Hidden->Hide(*key, AbsolutePath(FShownFile));
+}
+
 void TRunOrvelscreen::ChooseNextPicture() {
     try {
         const TextList& pictures = settings_.Pictures;
-        if (!pictures.empty())
+        bool hidden = false;
+        for (std::size_t tries = 0; tries < pictures.size(); ++tries) {
             FCurrentFile = pictures[std::size_t(FChooser.Pick(FCurrentFile, FSequenceIndex))];
-        if (FDisplay && FileExists(FCurrentFile)) {
+            hidden = FLookAhead.Hidden && FLookAhead.Hidden->Look(FCurrentFile, false).hidden;
+            if (!hidden) break;
+        }
+        if (!hidden && FDisplay && FileExists(FCurrentFile)) {
             ComposeCaption();
             FDisplay->LoadPictureFile(FCurrentFile);
+            FShownFile = FCurrentFile;
+            FShownKey.reset();
             FChooser.SavePlace();
         }
     } catch (const std::bad_alloc&) {

@@ -17,7 +17,8 @@
 // worker has finished returns to the event loop and completes when the worker
 // reports, so input keeps being served. An entry that cannot be loaded is
 // passed over within the same tick, trying the following entries, at most
-// once round the list.
+// once round the list; so is a picture the user hid (hidden_pictures.h),
+// which the worker finds before it decodes.
 //
 // Steering by hand: the driver keeps the last pictures it showed, so that
 // the show can step back through them and forward again before it chooses
@@ -40,6 +41,7 @@
 
 #include "imaging/date_taken.h"
 #include "settings/saver_setting.h"
+#include "show/hidden_pictures.h"
 #include "show/look_ahead.h"
 #include "show/picture_chooser.h"
 #include "show/show_history.h"
@@ -111,6 +113,9 @@ class TRunOrvelscreen {
     void ShowNext();
     void ShowPrevious();
     void TogglePause();
+    // Adds the picture on screen to the hidden pictures; the caller moves the
+    // show on. False when there is none or the list cannot be written.
+    bool HideCurrent();
     bool Paused() const { return FPaused; }
     ShowPhase Phase() const { return FPhase; }
 
@@ -125,6 +130,12 @@ class TRunOrvelscreen {
     // starts with the settings file's own state file, the preview's with "".
     void SetShuffleStateFile(std::string path) { FChooser.SetStateFile(std::move(path)); }
     const std::string& ShuffleStateFileName() const { return FChooser.StateFile(); }
+
+    // The hidden pictures the show passes over like unreadable ones; the
+    // user's list unless set (null: none).
+    void SetHiddenPictures(std::shared_ptr<HiddenPictures> hidden) {
+        FLookAhead.Hidden = std::move(hidden);
+    }
 
     const std::string& CurrentFile() const { return FCurrentFile; }
     int SequenceIndex() const { return FSequenceIndex; }
@@ -149,6 +160,10 @@ class TRunOrvelscreen {
     TTimer FPictureTimer;
     TTimer FFirstChoice; // chooses the first picture as soon as the host has started
     std::string FCurrentFile;
+    // The picture the component holds (a tick that found nothing to load
+    // leaves FCurrentFile elsewhere) and its key, when read.
+    std::string FShownFile;
+    std::optional<std::string> FShownKey;
     int FSequenceIndex = -1;
     bool FPreview = false;
     ShowPhase FPhase = ShowPhase::Changing;

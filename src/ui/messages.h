@@ -49,6 +49,8 @@ inline constexpr WPARAM SC_SCREENSAVE = 0xF140;
 inline constexpr WPARAM VK_SPACE = 0x20;
 inline constexpr WPARAM VK_LEFT = 0x25;
 inline constexpr WPARAM VK_RIGHT = 0x27;
+inline constexpr WPARAM VK_DELETE = 0x2E;
+inline constexpr WPARAM VK_H = 'H';
 
 // Bit 30 of a key message's lParam: the key was already down, so a key-down
 // with it set is the keyboard's auto-repeat.

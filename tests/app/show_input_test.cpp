@@ -27,6 +27,10 @@ const Input kInputs[] = {
     {"Left", {WM_KEYDOWN, VK_LEFT, 0}},
     {"Space", {WM_KEYDOWN, VK_SPACE, 0}},
     {"Space held", {WM_KEYDOWN, VK_SPACE, kKeyWasDown}},
+    {"Delete", {WM_KEYDOWN, VK_DELETE, 0}},
+    {"Delete held", {WM_KEYDOWN, VK_DELETE, kKeyWasDown}},
+    {"H", {WM_KEYDOWN, VK_H, 0}},
+    {"Alt+H", {WM_SYSKEYDOWN, VK_H, 0}},
     {"Right released", {WM_KEYUP, VK_RIGHT, 0}},
     {"move", {WM_MOUSEMOVE, 0, MakePointLParam(10, 10)}},
     {"move above", {WM_MOUSEMOVE, 0, MakePointLParam(10, -1)}},
@@ -44,10 +48,11 @@ const Input kInputs[] = {
 
 // The README: a key ends the show with KeyboardPress; without it and with
 // ShowControls, Right shows the next picture, Left the one before, Space
-// pauses and resumes. The left or right button ends it with MousePress, a
-// move with MouseMove (after the period's allowance), but never while the
-// pointer shows. A request for a screen saver over the show is swallowed;
-// only the buttons that end the show are kept from the windows.
+// pauses and resumes, Delete or H hides the picture (once per press). The
+// left or right button ends it with MousePress, a move with MouseMove (after
+// the period's allowance), but never while the pointer shows. A request for a
+// screen saver over the show is swallowed; only the buttons that end the show
+// are kept from the windows.
 ShowAction Expected(const TMessage& m, const TSaverSetting& s) {
     const bool keyDown = m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN;
     const bool pressed = !(m.LParam & kKeyWasDown);
@@ -57,6 +62,8 @@ ShowAction Expected(const TMessage& m, const TSaverSetting& s) {
         if (m.WParam == VK_RIGHT) return {ShowCommand::Next, false};
         if (m.WParam == VK_LEFT) return {ShowCommand::Previous, false};
         if (m.WParam == VK_SPACE && pressed) return {ShowCommand::Pause, false};
+        if ((m.WParam == VK_DELETE || m.WParam == VK_H) && pressed)
+            return {ShowCommand::Hide, false};
     }
     if ((m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN) && mouseEnds && s.MousePress)
         return {ShowCommand::End, true};

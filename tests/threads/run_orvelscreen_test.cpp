@@ -16,6 +16,7 @@
 #include "imaging/date_taken.h"
 #include "imaging/picture_formats.h"
 #include "loop_helpers.h"
+#include "show/hidden_pictures.h"
 #include "support/picture_files.h"
 #include "ui/control.h"
 
@@ -837,6 +838,64 @@ TEST_F(Slideshow, PauseHoldsTheDrift) {
     EXPECT_EQ(host.Presents(), presents);
     driver->TogglePause();
     RunUntil([&] { return host.Presents() > presents; });
+}
+
+TEST_F(Slideshow, HiddenPicturesArePassedOverAndTheShuffleCompletesItsRounds) {
+    for (const char name : {'a', 'b', 'c', 'd'})
+        settings.Pictures.push_back(
+            folder.write(std::string(1, name) + ".tst", {std::uint8_t(name)}));
+    const std::string hiddenOne = settings.Pictures[1];
+    auto hidden = std::make_shared<HiddenPictures>(folder.file("state/hidden"));
+    ASSERT_TRUE(hidden->Hide(*PictureKey(hiddenOne), hiddenOne));
+    settings.RandomImage = settings.ShuffleMode = true;
+    Start();
+    driver->SetHiddenPictures(hidden);
+    driver->SetShuffleStateFile("");
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6; ++i) {
+        Tick();
+        shown.push_back(driver->CurrentFile());
+        RunUntil([&] { return !driver->Display()->Busy(); });
+    }
+    // Each round of four shows the other three once.
+    for (const auto round : {shown.begin(), shown.begin() + 3}) {
+        const std::set<std::string> seen(round, round + 3);
+        EXPECT_EQ(seen.size(), 3u) << ::testing::PrintToString(shown);
+        EXPECT_FALSE(seen.contains(hiddenOne));
+    }
+}
+
+TEST_F(Slideshow, HidingThePictureOnScreenKeepsItAwayFromNowOn) {
+    for (const char name : {'a', 'b', 'c', 'd'})
+        settings.Pictures.push_back(
+            folder.write(std::string(1, name) + ".tst", {std::uint8_t(name)}));
+    const TextList& p = settings.Pictures;
+    settings.RandomImage = false;
+    settings.KeyboardPress = false; // the keys steer: each picture's key is read beforehand
+    settings.ShowControls = true;
+    settings.ImageInterval = 3600;
+    auto hidden = std::make_shared<HiddenPictures>(folder.file("state/hidden"));
+    Start().PictureTimer().SetEnabled(false);
+    driver->SetHiddenPictures(hidden);
+    const auto tick = [&] {
+        Tick();
+        RunUntil([&] { return !driver->Display()->Busy(); });
+        return driver->CurrentFile();
+    };
+    EXPECT_EQ(tick(), p[0]);
+    // b, already prepared as the next picture, is hidden elsewhere (another
+    // monitor's show, another saver): its tick passes it over.
+    RunUntil([&] { return driver->NextPictureReady(); });
+    ASSERT_TRUE(hidden->Hide(*PictureKey(p[1]), p[1]));
+    EXPECT_EQ(tick(), p[2]);
+    // Hidden by the key, the show moves on at once, as the next control does.
+    ASSERT_TRUE(driver->HideCurrent());
+    driver->ShowNext();
+    RunUntil([&] { return !driver->WaitingForPicture() && !driver->Display()->Busy(); });
+    EXPECT_EQ(driver->CurrentFile(), p[3]);
+    EXPECT_EQ(tick(), p[0]);
+    EXPECT_EQ(tick(), p[3]);
+    EXPECT_TRUE(HiddenPictures(folder.file("state/hidden")).Look(p[2], false).hidden);
 }
 
 TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {

@@ -11,6 +11,7 @@
 #include "gfx/graphic.h"
 #include "headless/headless_platform.h"
 #include "imaging/picture_formats.h"
+#include "show/hidden_pictures.h"
 #include "standin_files.h"
 #include "threads/loop_helpers.h"
 
@@ -140,9 +141,62 @@ TEST_F(ShowHookTest, ShowControlsLeaveKeysThatEndTheShowAsTheyAre) {
     settings.ShowControls = true;
     TFullscreenForm form(*display, settings);
     form.Show();
-    for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_SPACE})
+    for (WPARAM key : {VK_RIGHT, VK_LEFT, VK_SPACE, VK_DELETE, VK_H})
         EXPECT_TRUE(Feed(form, WM_KEYDOWN, key).second) << key;
     form.FormClose();
+}
+
+TEST_F(ShowHookTest, DeleteOrHHidesTheMainMonitorsPictureAndEveryMonitorMovesOn) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> savedState =
+        state ? std::optional<std::string>(state) : std::nullopt;
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+    platform.Desk().Monitors = {{0, 0, 320, 240}, {320, 0, 480, 120}};
+    TextList p;
+    for (const int grey : {40, 90, 140, 190}) {
+        p.push_back(folder / (std::to_string(grey) + ".tst"));
+        WriteFile(p.back(), std::string(1, char(grey)));
+    }
+    TSaverSetting settings;
+    settings.Pictures = p;
+    settings.RandomImage = false;
+    settings.KeyboardPress = false;
+    settings.ShowControls = true;
+    settings.ImageInterval = 3600;
+    settings.EffectSpeed = 1;
+    {
+        TFullscreenForm form(*display, settings);
+        ASSERT_EQ(form.MonitorCount(), 2u);
+        form.Show();
+        const auto shown = [&] {
+            testing::RunUntil([&] {
+                for (std::size_t m = 0; m < 2; ++m) {
+                    const TRunOrvelscreen& runner = *form.Runner(m);
+                    if (runner.CurrentFile().empty() || runner.WaitingForPicture() ||
+                        runner.Display()->Busy())
+                        return false;
+                }
+                return true;
+            });
+            return std::make_pair(form.Runner(0)->CurrentFile(), form.Runner(1)->CurrentFile());
+        };
+        EXPECT_EQ(shown(), std::make_pair(p[0], p[1]));
+        EXPECT_EQ(Feed(form, WM_KEYDOWN, VK_H), std::make_pair(false, false));
+        EXPECT_EQ(shown(), std::make_pair(p[1], p[2]));
+        EXPECT_EQ(Feed(form, WM_KEYDOWN, VK_DELETE), std::make_pair(false, false));
+        EXPECT_EQ(shown(), std::make_pair(p[2], p[3]));
+        // Both monitors pass over the two hidden pictures from now on.
+        Feed(form, WM_KEYDOWN, VK_RIGHT);
+        EXPECT_EQ(shown(), std::make_pair(p[3], p[2]));
+        form.FormClose();
+    }
+    HiddenPictures list(HiddenPicturesFile());
+    for (std::size_t i = 0; i < p.size(); ++i)
+        EXPECT_EQ(list.Look(p[i], false).hidden, i < 2) << p[i];
+    if (savedState)
+        setenv("XDG_STATE_HOME", savedState->c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 TEST_F(ShowHookTest, EveryMonitorShowsItsOwnSlideshowAndOneClickEndsThemAll) {
