@@ -452,18 +452,21 @@ std::optional<DateTaken> exifDate(const std::string& path, const PictureFormat& 
     return exifDateTaken(*block);
 }
 
+std::optional<DateTaken> localDate(std::time_t t) {
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    return DateTaken{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                     tm.tm_hour,        tm.tm_min,     std::min(tm.tm_sec, 60)};
+}
+
 std::optional<DateTaken> fileTime(const std::string& path) {
     if (!AskablePath(path)) return std::nullopt;
     const FileStatus st = InstalledFileSystem().Status(path);
     if (st.kind != FileStatus::Kind::File) return std::nullopt;
     constexpr long long kNsPerSecond = 1000000000LL;
     // Whole seconds, rounded down also before 1970.
-    const std::time_t t =
-        std::time_t(st.mtimeNs / kNsPerSecond - (st.mtimeNs % kNsPerSecond < 0 ? 1 : 0));
-    std::tm tm{};
-    if (!localtime_r(&t, &tm)) return std::nullopt;
-    return DateTaken{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                     tm.tm_hour,        tm.tm_min,     std::min(tm.tm_sec, 60)};
+    return localDate(
+        std::time_t(st.mtimeNs / kNsPerSecond - (st.mtimeNs % kNsPerSecond < 0 ? 1 : 0)));
 }
 
 } // namespace
@@ -482,6 +485,10 @@ std::optional<DateTaken> pictureDateTaken(const std::string& path) {
     if (const PictureFormat* format = PictureFormats::find(PictureFormats::extensionOf(path)))
         if (auto date = exifDate(path, *format)) return date;
     return fileTime(path);
+}
+
+DateTaken localNow() {
+    return localDate(std::time(nullptr)).value_or(DateTaken{1970, 1, 1});
 }
 
 std::string formatDate(const DateTaken& date, const std::locale& locale) {

@@ -31,6 +31,9 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file);
 // time. None when the file cannot be read. Any thread.
 std::optional<DateTaken> pictureDateTaken(const std::string& path);
 
+// The local date and time now.
+DateTaken localNow();
+
 // The date (without its time) in the locale's own short form, as strftime's %x.
 std::string formatDate(const DateTaken& date, const std::locale& locale);
 
