@@ -8,11 +8,11 @@ namespace orvel {
 
 void PictureJob::Prepare() {
     result = PreparePicture(request);
-    if (wantsDate) dateTaken = pictureDateTaken(entry);
+    if (wantsFacts) facts = ReadCaptionFacts(entry);
 }
 
 void LookAhead::Start(std::string entry, int sequenceIndex, int historyPos,
-                      std::optional<PictureRequest> request, bool wantsDate) {
+                      std::optional<PictureRequest> request, bool wantsFacts) {
     auto job = std::make_shared<PictureJob>();
     job->entry = std::move(entry);
     job->sequenceIndex = sequenceIndex;
@@ -28,7 +28,7 @@ void LookAhead::Start(std::string entry, int sequenceIndex, int historyPos,
         return;
     }
     job->request = std::move(*request);
-    job->wantsDate = wantsDate;
+    job->wantsFacts = wantsFacts;
     // The report counts only while this very preparation is still the next
     // one; one stepped away from, or outlived by its owner, is ignored.
     std::weak_ptr<PictureJob> weak = job;

@@ -173,7 +173,7 @@ void TRunOrvelscreen::ContinueTick() {
                 continue;
             }
             if (loaded) {
-                ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
+                ComposeCaption(job->wantsFacts ? &job->facts : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
                 FHistory.Remember(job->historyPos, FCurrentFile, FSequenceIndex);
                 FChooser.SavePlace();
@@ -218,7 +218,7 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int h
     std::optional<PictureRequest> request;
     if (FDisplay && FileExists(entry)) request = FDisplay->PictureRequestFor(entry);
     FLookAhead.Start(std::move(entry), sequenceIndex, historyPos, std::move(request),
-                     CaptionShowsDate(settings_));
+                     CaptionShowsFacts(settings_));
 }
 
 void TRunOrvelscreen::TransitionComplete() {
@@ -317,12 +317,12 @@ void TRunOrvelscreen::BeginTransition() {
     }
 }
 
-void TRunOrvelscreen::ComposeCaption(const std::optional<DateTaken>* dateTaken) {
+void TRunOrvelscreen::ComposeCaption(const CaptionFacts* facts) {
     TOrvelscreen& d = *FDisplay;
-    d.CaptionText = CaptionTextFor(FCurrentFile, settings_, FPreview, [&] {
-        const std::optional<DateTaken> date =
-            dateTaken ? *dateTaken : pictureDateTaken(FCurrentFile);
-        return date ? formatDate(*date, userLocale()) : std::string();
+    std::optional<CaptionFacts> read; // read here, once, when not read ahead
+    d.CaptionText = CaptionTextFor(FCurrentFile, settings_, FPreview, [&](PictureFact fact) {
+        if (!facts) facts = &read.emplace(ReadCaptionFacts(FCurrentFile));
+        return CaptionFactText(*facts, fact, localNow(), userLocale());
     });
     if (!d.CaptionText.empty()) d.Refresh();
 }
