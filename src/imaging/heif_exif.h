@@ -1,7 +1,7 @@
 #pragma once
 // The EXIF block of a HEIF or AVIF file, found by our own reading of its
-// boxes. The metadata library misses the block where the file places its
-// items by a base offset, as some HEIC writers do.
+// boxes: the metadata library finds none in some files that hold one (a HEIC
+// photo of the test corpus among them), so this reading stands behind it.
 
 #include <cstdint>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "imaging/picture_facts.h"
 
+#include "support/exiftool.h"
 #include "support/fuzz_seeds.h"
 #include "support/picture_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -13,20 +13,6 @@
 
 namespace orvel {
 namespace {
-
-// Tags written by exiftool, an outside writer of all three kinds of metadata:
-// one run for all files, each path with its tags, one argument a line.
-bool Tag(const test::TempFolder& folder,
-         const std::vector<std::pair<std::string, std::string>>& files) {
-    std::ofstream arguments(folder.file("exiftool.args"));
-    for (const auto& [path, tags] : files)
-        arguments << "-overwrite_original\n" << tags << "\n" << path << "\n-execute\n";
-    arguments.close();
-    return std::system(("exiftool -q -q -@ '" + folder.file("exiftool.args") + "' >/dev/null 2>&1")
-                           .c_str()) == 0;
-}
-
-#define LISBON "\n-GPSLatitude=38.7223\n-GPSLatitudeRef=N\n-GPSLongitude=9.1393\n-GPSLongitudeRef=W"
 
 TEST(PictureFacts, ReadsTheDescriptionDateAndPositionExiftoolWrote) {
     test::TempFolder folder;
@@ -42,8 +28,8 @@ TEST(PictureFacts, ReadsTheDescriptionDateAndPositionExiftoolWrote) {
         DateTaken date;
     } cases[] = {
         {"exif.jpg", jpeg,
-         "-EXIF:ImageDescription=Tram 28\n-DateTimeOriginal=2021:05:17 08:09:10" LISBON, "Tram 28",
-         GeoPoint{38.7223, -9.1393}, written},
+         "-EXIF:ImageDescription=Tram 28\n-DateTimeOriginal=2021:05:17 08:09:10" ORVEL_LISBON_GPS,
+         "Tram 28", GeoPoint{38.7223, -9.1393}, written},
         {"iptc.jpg", jpeg,
          "-IPTC:Caption-Abstract=Harbour at dawn\n-GPSLatitude=33.8688\n-GPSLatitudeRef=S\n"
          "-GPSLongitude=151.2093\n-GPSLongitudeRef=E",
@@ -58,8 +44,9 @@ TEST(PictureFacts, ReadsTheDescriptionDateAndPositionExiftoolWrote) {
          "From IPTC", std::nullopt, fileDay},
         {"lines.jpg", jpeg, "-E\n-EXIF:ImageDescription=&#32;Two&#10;lines&#32;", "Two lines",
          std::nullopt, fileDay},
-        {"xmp.webp", test::fuzzSeed("webp-exif-date"), "-XMP-dc:Description=Market" LISBON,
-         "Market", GeoPoint{38.7223, -9.1393}, seedDate},
+        {"xmp.webp", test::fuzzSeed("webp-exif-date"),
+         "-XMP-dc:Description=Market" ORVEL_LISBON_GPS, "Market", GeoPoint{38.7223, -9.1393},
+         seedDate},
         {"exif.tif", test::fuzzSeed("tiff-exif-date"), "-EXIF:ImageDescription=Negative scan",
          "Negative scan", std::nullopt, seedDate},
         {"none.jpg", jpeg, "", "", std::nullopt, fileDay},
@@ -67,7 +54,7 @@ TEST(PictureFacts, ReadsTheDescriptionDateAndPositionExiftoolWrote) {
     std::vector<std::pair<std::string, std::string>> tagged;
     for (const auto& c : cases)
         if (*c.tags) tagged.emplace_back(folder.write(c.name, c.bytes), c.tags);
-    ASSERT_TRUE(Tag(folder, tagged));
+    ASSERT_TRUE(test::TagWithExiftool(folder, tagged));
     for (const auto& c : cases) {
         const std::string path = *c.tags ? folder.file(c.name) : folder.write(c.name, c.bytes);
         ASSERT_TRUE(test::setFileDay(path, 2018, 3, 4));
@@ -87,8 +74,9 @@ TEST(PictureFacts, ReadsTheDescriptionDateAndPositionExiftoolWrote) {
 TEST(PictureFacts, ADamagedFileGivesNoValue) {
     test::TempFolder folder;
     const std::string tagged = folder.write("tagged.jpg", test::encodeJpeg(test::gradient(8, 8)));
-    ASSERT_TRUE(
-        Tag(folder, {{tagged, "-EXIF:ImageDescription=Tram\n-XMP-dc:Description=Tram" LISBON}}));
+    ASSERT_TRUE(test::TagWithExiftool(
+        folder,
+        {{tagged, "-EXIF:ImageDescription=Tram\n-XMP-dc:Description=Tram" ORVEL_LISBON_GPS}}));
     std::ifstream in(tagged, std::ios::binary);
     const test::Bytes good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(readPictureFacts(tagged).description, "Tram");
