@@ -40,8 +40,10 @@ class ReadOnlyIo : public Exiv2::BasicIo {
     void transfer(Exiv2::BasicIo&) override { throw Exiv2::Error(Exiv2::kerFunctionNotSupported); }
 
     Exiv2::DataBuf read(long count) override {
-        Exiv2::DataBuf buffer(std::max(count, 0L));
-        buffer.size_ = read(buffer.pData_, count);
+        // A damaged length asks for more than the file holds: only the rest is taken.
+        const long rest = long(size_ - at_);
+        Exiv2::DataBuf buffer(std::clamp(count, 0L, rest));
+        buffer.size_ = read(buffer.pData_, buffer.size_);
         return buffer;
     }
     long read(Exiv2::byte* to, long count) override {
@@ -205,9 +207,8 @@ bool AnnouncedExif(ReadableFile& file, int type) {
 }
 
 void ReadFacts(ReadOnlyIo* io, int type, PictureFacts& facts) {
-    Exiv2::BasicIo::AutoPtr owned(io);
-    if (Exiv2::ImageFactory::getType(*io) != type) return;
-    const auto image = Exiv2::ImageFactory::create(type, std::move(owned));
+    const auto image = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(io));
+    if (!image.get() || image->imageType() != type) return;
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     if (!AnnouncedExif(io->file(), type)) exif.clear();

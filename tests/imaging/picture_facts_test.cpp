@@ -2,10 +2,12 @@
 
 #include "support/exiftool.h"
 #include "support/fuzz_seeds.h"
+#include "support/memory_file_system.h"
 #include "support/picture_files.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -80,25 +82,30 @@ TEST(PictureFacts, ADamagedFileGivesNoValue) {
     std::ifstream in(tagged, std::ios::binary);
     const test::Bytes good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(readPictureFacts(tagged).description, "Tram");
-    for (std::size_t cut = 0; cut < good.size(); cut += 7) {
-        const std::string path =
-            folder.write("cut.jpg", test::Bytes(good.begin(), good.begin() + std::ptrdiff_t(cut)));
-        const PictureFacts facts = readPictureFacts(path);
-        EXPECT_TRUE(facts.description.empty() || facts.description == "Tram") << cut;
-        EXPECT_TRUE(facts.date) << cut;
+
+    MemoryFileSystem files;
+    const ScopedFileSystem installed(files);
+    auto factsOf = [&files](const char* path, const test::Bytes& bytes) {
+        files.PutFile(path, std::string(bytes.begin(), bytes.end()), 1520164800LL * 1000000000);
+        return readPictureFacts(path);
+    };
+    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        const PictureFacts facts =
+            factsOf("/cut.jpg", test::Bytes(good.begin(), good.begin() + std::ptrdiff_t(cut)));
+        ASSERT_TRUE(facts.description.empty() || facts.description == "Tram") << cut;
+        ASSERT_TRUE(!facts.position || std::abs(facts.position->lat - 38.7223) < 1e-6) << cut;
+        ASSERT_TRUE(facts.date) << cut; // the file's time
     }
-    for (const char* name : {"tagged.png", "tagged.gif", "tagged.heic"}) {
-        const std::string path = folder.write(name, good);
-        const PictureFacts facts = readPictureFacts(path);
-        EXPECT_EQ(facts.description, "") << name;
-        EXPECT_FALSE(facts.position) << name;
+    for (const char* path : {"/tagged.png", "/tagged.gif", "/tagged.heic"}) {
+        const PictureFacts facts = factsOf(path, good);
+        EXPECT_EQ(facts.description, "") << path;
+        EXPECT_FALSE(facts.position) << path;
     }
-    const PictureFacts garbage =
-        readPictureFacts(folder.write("garbage.jpg", test::Bytes(300, 0xFF)));
+    const PictureFacts garbage = factsOf("/garbage.jpg", test::Bytes(300, 0xFF));
     EXPECT_EQ(garbage.description, "");
     EXPECT_FALSE(garbage.position);
-    EXPECT_TRUE(garbage.date); // the file's time
-    EXPECT_FALSE(readPictureFacts(folder.file("missing.jpg")).date);
+    EXPECT_TRUE(garbage.date);
+    EXPECT_FALSE(readPictureFacts("/missing.jpg").date);
 }
 
 } // namespace
