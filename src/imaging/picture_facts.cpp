@@ -102,8 +102,15 @@ void SetUpOnce() {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         // Without it, HEIF and AVIF files show no metadata at all.
         Exiv2::enableBMFF(true);
-        // The XMP toolkit's set-up is not safe to run on two threads at once.
-        Exiv2::XmpParser::initialize();
+        // The XMP toolkit is not safe on two threads at once: the library
+        // holds this lock around each use of it.
+        static std::recursive_mutex xmp;
+        Exiv2::XmpParser::initialize(
+            [](void* lock, bool hold) {
+                auto* mutex = static_cast<std::recursive_mutex*>(lock);
+                hold ? mutex->lock() : mutex->unlock();
+            },
+            &xmp);
     });
 }
 
