@@ -1,5 +1,6 @@
 #include "imaging/picture_facts.h"
 
+#include "base/text_encoding.h"
 #include "imaging/heif_exif.h"
 #include "imaging/picture_formats.h"
 #include "os/file_system.h"
@@ -165,8 +166,10 @@ std::optional<GeoPoint> PositionOf(const Exiv2::ExifData& exif) {
 }
 
 // Spaces at either end go, and line breaks and other controls within become
-// spaces: a caption is one line.
+// spaces: a caption is one line. Text that is not UTF-8 was written by older
+// software in its Windows code page.
 std::string OneLine(std::string text) {
+    if (!IsValidUtf8(text)) text = Windows1252ToUtf8(text);
     std::replace_if(
         text.begin(), text.end(), [](char c) { return (unsigned char)c < ' '; }, ' ');
     const std::size_t first = text.find_first_not_of(' ');

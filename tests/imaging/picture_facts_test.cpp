@@ -51,6 +51,9 @@ TEST(PictureFacts, ReadsTheDescriptionDateAndPositionExiftoolWrote) {
          seedDate},
         {"exif.tif", test::fuzzSeed("tiff-exif-date"), "-EXIF:ImageDescription=Negative scan",
          "Negative scan", std::nullopt, seedDate},
+        {"latin.jpg", jpeg,
+         "-charset\niptc=Latin\n-IPTC:Caption-Abstract=Caf\u00E9 \u00E0 Lisbonne",
+         "Caf\u00E9 \u00E0 Lisbonne", std::nullopt, fileDay}, // in its own code page
         {"none.jpg", jpeg, "", "", std::nullopt, fileDay},
     };
     std::vector<std::pair<std::string, std::string>> tagged;
