@@ -29,6 +29,11 @@ packages=(
   libheif-examples libimage-exiftool-perl
   # PNG and TIFF pictures, read by decoders of our own
   libpng-dev libtiff-dev
+  # pictures' metadata (date, GPS position, description) for the caption
+  libexiv2-dev
+  # the caption's table of towns: GeoNames data taken from libgeonames0 at
+  # build time with gresource (the data only; the library is not linked)
+  libgeonames0 libglib2.0-bin
   # settings dialog
   libfltk1.3-dev
   # JSON output of the tools

@@ -381,6 +381,7 @@ void TDistributeConfigForm::BuildMorePage() {
     box = Inside(CaptionGroup);
     CaptionOutlineCheck = Check(box, 8, 16, 168, 17, "Outline and shadow");
     CaptionTokensCheck = Check(box, 8, 35, 168, 17, "Tokens such as %name%");
+    CaptionTokensCheck->tooltip("%date%  %ago%  %place%  %description%  %folder%  %name%  %%");
     CaptionGroup->end();
 
     ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 110, 177, 56, "During the show");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace orvel {
 
@@ -18,6 +19,10 @@ struct DateTaken {
     auto operator<=>(const DateTaken&) const = default;
 };
 
+// An EXIF date's text, "YYYY:MM:DD HH:MM:SS"; none when it holds no valid
+// date. A missing or damaged time reads as midnight.
+std::optional<DateTaken> parseExifDate(std::string_view text);
+
 // The date an EXIF block gives for when its picture was taken: the original
 // date, else the date digitised, else the primary picture's date. `file` is a
 // JPEG's head (its APP1 segment whole) or a bare block starting "Exif\0\0".
@@ -25,11 +30,15 @@ struct DateTaken {
 std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file);
 
 // A picture file's date taken: the EXIF date where its format carries EXIF
-// beside the pixels (a JPEG's segments, a PNG's or WebP's EXIF chunk, the
-// EXIF item of a HEIF or AVIF file, a TIFF's own directories), read from the
-// structure that leads to it and that block only; else its modification
-// time. None when the file cannot be read. Any thread.
+// beside the pixels (JPEG, PNG, WebP, HEIF, AVIF, TIFF), else its
+// modification time. None when the file cannot be read. Any thread.
 std::optional<DateTaken> pictureDateTaken(const std::string& path);
+
+// The file's modification time, in local time; none when it is no file.
+std::optional<DateTaken> fileModifiedDate(const std::string& path);
+
+// The local date and time now.
+DateTaken localNow();
 
 // The date (without its time) in the locale's own short form, as strftime's %x.
 std::string formatDate(const DateTaken& date, const std::locale& locale);

@@ -6,7 +6,7 @@
 namespace orvel {
 
 std::string CaptionTextFor(const std::string& entry, const TSaverSetting& settings, bool preview,
-                           const std::function<std::string()>& dateText) {
+                           const std::function<std::string(PictureFact)>& factText) {
     if (settings.ForceHide || settings.Position == 0 || preview) return {};
     std::string caption;
     if (settings.IncludeFilename) {
@@ -20,15 +20,15 @@ std::string CaptionTextFor(const std::string& entry, const TSaverSetting& settin
         std::string additional = settings.AddtionalText;
         if (settings.CaptionTokens)
             // A picture listed by its bare name still lies in a folder: the current one.
-            additional = ExpandCaptionTokens(additional, AbsolutePath(entry), dateText);
+            additional = ExpandCaptionTokens(additional, AbsolutePath(entry), factText);
         caption.insert(0, additional);
     }
     return caption;
 }
 
-bool CaptionShowsDate(const TSaverSetting& settings) {
+bool CaptionShowsFacts(const TSaverSetting& settings) {
     return settings.CaptionTokens && settings.IncludeAdditionalText &&
-           CaptionWantsDate(settings.AddtionalText);
+           CaptionWantsFacts(settings.AddtionalText);
 }
 
 } // namespace orvel

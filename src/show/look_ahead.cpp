@@ -16,11 +16,11 @@ void PictureJob::Prepare() {
         }
     }
     result = PreparePicture(request);
-    if (wantsDate) dateTaken = pictureDateTaken(entry);
+    if (wantsFacts) facts = ReadCaptionFacts(entry);
 }
 
 void LookAhead::Start(std::string entry, int sequenceIndex, int historyPos,
-                      std::optional<PictureRequest> request, bool wantsDate) {
+                      std::optional<PictureRequest> request, bool wantsFacts) {
     auto job = std::make_shared<PictureJob>();
     job->entry = std::move(entry);
     job->sequenceIndex = sequenceIndex;
@@ -36,7 +36,7 @@ void LookAhead::Start(std::string entry, int sequenceIndex, int historyPos,
         return;
     }
     job->request = std::move(*request);
-    job->wantsDate = wantsDate;
+    job->wantsFacts = wantsFacts;
     job->hidden = Hidden;
     job->wantsKey = WantsKeys;
     // The report counts only while this very preparation is still the next

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/date_taken.h"
 #include "imaging/prepare_picture.h"
+#include "show/caption_facts.h"
 #include "show/hidden_pictures.h"
 #include "ui/event_loop.h"
 
 namespace orvel {
 
 // One chosen entry and its preparation. The worker only reads `request` and
-// writes `result` and `dateTaken`, then sets `done`; the main thread reads
+// writes `result` and `facts`, then sets `done`; the main thread reads
 // them once it has joined the worker.
 struct PictureJob {
     std::string entry;
@@ -28,9 +28,9 @@ struct PictureJob {
     int historyPos = -1;
     PictureRequest request;
     PreparedPicture result;
-    // The caption's %date%, read beside the decoding when the caption shows it.
-    bool wantsDate = false;
-    std::optional<DateTaken> dateTaken;
+    // The caption's metadata tokens, read beside the decoding when the caption shows them.
+    bool wantsFacts = false;
+    CaptionFacts facts;
     // Checked before decoding: a hidden picture comes out as one that cannot
     // be opened. Its key is read when the list has entries or `wantsKey`.
     std::shared_ptr<HiddenPictures> hidden;
@@ -70,7 +70,7 @@ class LookAhead {
     // without a request the entry cannot be opened, and the job is done at
     // once with that error.
     void Start(std::string entry, int sequenceIndex, int historyPos,
-               std::optional<PictureRequest> request, bool wantsDate);
+               std::optional<PictureRequest> request, bool wantsFacts);
     // Hands over the next picture once Ready, its worker joined.
     std::shared_ptr<PictureJob> TakeReady();
     // Forgets the next picture.

@@ -178,7 +178,7 @@ void TRunOrvelscreen::ContinueTick() {
                 continue;
             }
             if (loaded) {
-                ComposeCaption(job->wantsDate ? &job->dateTaken : nullptr);
+                ComposeCaption(job->wantsFacts ? &job->facts : nullptr);
                 FDisplay->TakePreparedPicture(std::move(job->result));
                 FShownFile = FCurrentFile;
                 FShownKey = job->key;
@@ -228,7 +228,7 @@ void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int h
     // show), so only then is each picture's key wanted at hand.
     FLookAhead.WantsKeys = settings_.ShowControls && !settings_.KeyboardPress && !FPreview;
     FLookAhead.Start(std::move(entry), sequenceIndex, historyPos, std::move(request),
-                     CaptionShowsDate(settings_));
+                     CaptionShowsFacts(settings_));
 }
 
 void TRunOrvelscreen::TransitionComplete() {
@@ -342,12 +342,12 @@ void TRunOrvelscreen::BeginTransition() {
     }
 }
 
-void TRunOrvelscreen::ComposeCaption(const std::optional<DateTaken>* dateTaken) {
+void TRunOrvelscreen::ComposeCaption(const CaptionFacts* facts) {
     TOrvelscreen& d = *FDisplay;
-    d.CaptionText = CaptionTextFor(FCurrentFile, settings_, FPreview, [&] {
-        const std::optional<DateTaken> date =
-            dateTaken ? *dateTaken : pictureDateTaken(FCurrentFile);
-        return date ? formatDate(*date, userLocale()) : std::string();
+    std::optional<CaptionFacts> read; // read here, once, when not read ahead
+    d.CaptionText = CaptionTextFor(FCurrentFile, settings_, FPreview, [&](PictureFact fact) {
+        if (!facts) facts = &read.emplace(ReadCaptionFacts(FCurrentFile));
+        return CaptionFactText(*facts, fact, localNow(), userLocale());
     });
     if (!d.CaptionText.empty()) d.Refresh();
 }

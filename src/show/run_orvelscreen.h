@@ -100,9 +100,9 @@ class TRunOrvelscreen {
     void TransitionComplete();
     void ChooseNextPicture();
     void BeginTransition();
-    // The caption of FCurrentFile. `dateTaken`, when given, is its date as
-    // read beforehand; otherwise the date is read here if the caption shows it.
-    void ComposeCaption(const std::optional<DateTaken>* dateTaken = nullptr);
+    // The caption of FCurrentFile. `facts`, when given, are its metadata as
+    // read beforehand; otherwise they are read here if the caption shows them.
+    void ComposeCaption(const CaptionFacts* facts = nullptr);
 
     // Steering the show by hand. ShowNext brings the next picture at once,
     // cutting a running transition short; ShowPrevious brings the picture

@@ -53,5 +53,48 @@ TEST(CaptionTokens, TheDateIsReadOnlyForADateToken) {
     }
 }
 
+// A token without a value takes the separators that tie it to its
+// neighbours, never other text; the old tokens keep their text as is.
+TEST(CaptionTokens, AnEmptyFactTokenLeavesNoDanglingSeparators) {
+    const struct {
+        const char *text, *expected;
+    } cases[] = {
+        {"%place% \u00B7 %ago%", "6 years ago"},
+        {"%ago% \u00B7 %place%", "6 years ago"},
+        {"%ago%, %place%.", "6 years ago."},
+        {"%description% \u2014 %place% | %ago%", "6 years ago"},
+        {"%place% \u00B7 %description%", ""},
+        {"[%name% - %place% - %ago%]", "[b - 6 years ago]"},
+        {"Taken %ago% in %place%", "Taken 6 years ago in"}, // words stay
+        {"%date%, %place%", "05/17/21"},
+        {"%place%%ago%", "6 years ago"},
+        {"%when% - %place%", "%when%"},
+        {"%folder% - %date% - %name%", " - 05/17/21 - b"}, // an empty old token: as before
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandCaptionTokens(c.text, "/b.jpg",
+                                      [](PictureFact fact) {
+                                          return std::string(
+                                              fact == PictureFact::Ago    ? "6 years ago"
+                                              : fact == PictureFact::Date ? "05/17/21"
+                                                                          : "");
+                                      }),
+                  c.expected)
+            << c.text;
+}
+
+TEST(CaptionTokens, ThePictureIsReadOnlyForItsOwnFacts) {
+    const struct {
+        const char* text;
+        bool facts;
+    } cases[] = {{"%ago%", true},          {"%place%", true},   {"x %description% y", true},
+                 {"%date%", true},         {"%%place%", false}, {"%name% %folder%", false},
+                 {"%descriptions%", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CaptionWantsFacts(c.text), c.facts) << c.text;
+        EXPECT_EQ(CaptionWantsDate(c.text), std::string_view(c.text) == "%date%") << c.text;
+    }
+}
+
 } // namespace
 } // namespace orvel

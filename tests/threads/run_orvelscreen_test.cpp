@@ -426,6 +426,25 @@ TEST_F(Slideshow, CaptionTokensNameThePictureItsFolderAndItsDate) {
     EXPECT_EQ(driver->Display()->CaptionText, "Alps, " + date + ": 100% %other% Summit");
 }
 
+// The metadata tokens come from one read of the file, beside the decoding or
+// when the caption is composed; a picture with no place leaves no separator.
+TEST_F(Slideshow, CaptionTokensSayHowLongAgoWithoutAPlaceTheFileLacks) {
+    const std::string path = folder.write("Today.tst", {'p'});
+    const DateTaken now = localNow();
+    ASSERT_TRUE(test::setFileDay(path, now.year, now.month, now.day));
+    settings.Pictures = {path};
+    settings.Position = 3;
+    settings.IncludeAdditionalText = true;
+    settings.CaptionTokens = true;
+    settings.IncludeFilename = false;
+    settings.AddtionalText = "%place% \u00B7 %ago%%description%";
+    Start();
+    Tick();
+    EXPECT_EQ(driver->Display()->CaptionText, "today");
+    driver->ChooseNextPicture();
+    EXPECT_EQ(driver->Display()->CaptionText, "today");
+}
+
 TEST_F(Slideshow, CarriesFillModeAndCaptionOutlineToTheComponent) {
     settings.FillMode = 2;
     settings.CaptionOutline = true;
