@@ -377,16 +377,17 @@ void TDistributeConfigForm::BuildMorePage() {
     FillModeCombo = Choice(box, 46, 66, 123, {"Fit", "Crop to fill", "Blurred bars"});
     PicturesGroup->end();
 
-    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 110, 183, 56, "Caption");
+    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 104, 183, 72, "Caption");
     box = Inside(CaptionGroup);
     CaptionOutlineCheck = Check(box, 8, 16, 168, 17, "Outline and shadow");
     CaptionTokensCheck = Check(box, 8, 35, 168, 17, "Tokens such as %name%");
     CaptionGroup->end();
 
-    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 110, 177, 56, "During the show");
+    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 104, 177, 72, "During the show");
     box = Inside(ShowGroup);
     PanZoomCheck = Check(box, 8, 16, 162, 17, "Slow pan and zoom");
     ShowControlsCheck = Check(box, 8, 35, 162, 17, "Arrows and space steer");
+    RemoteControlCheck = Check(box, 8, 54, 162, 17, "Remote on the session bus");
     ShowGroup->end();
 
     Bind("FolderFormats", FolderFormatsCheck);
@@ -399,6 +400,7 @@ void TDistributeConfigForm::BuildMorePage() {
     Bind("CaptionTokens", CaptionTokensCheck);
     Bind("PanZoom", PanZoomCheck);
     Bind("ShowControls", ShowControlsCheck);
+    Bind("RemoteControl", RemoteControlCheck);
 }
 
 // The keys of the Options and Exit Conditions pages.

@@ -266,6 +266,7 @@ void TRunOrvelscreen::TogglePause() {
     FPaused = !FPaused;
     EnterPhase(FPhase);
     if (FDisplay) FDisplay->HoldDrift(FPaused); // a paused show stands still
+    if (OnStateChanged) OnStateChanged();
 }
 
 void TRunOrvelscreen::ChooseNextPicture() {
@@ -325,6 +326,7 @@ void TRunOrvelscreen::ComposeCaption(const std::optional<DateTaken>* dateTaken) 
         return date ? formatDate(*date, userLocale()) : std::string();
     });
     if (!d.CaptionText.empty()) d.Refresh();
+    if (OnStateChanged) OnStateChanged();
 }
 
 } // namespace orvel

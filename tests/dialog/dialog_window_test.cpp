@@ -294,7 +294,7 @@ TEST_F(DialogWindowTest, MorePageAddsOnlyTheOptionTicked) {
     EXPECT_EQ(LineOf(after, "ShowControls"), "ShowControls=1");
     for (const char* key :
          {"AutoRotate", "FolderFormats", "Subfolders", "FolderOrder", "ShuffleMode",
-          "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom"})
+          "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom", "RemoteControl"})
         EXPECT_EQ(LineOf(after, key), "") << key;
 }
 
