@@ -29,7 +29,7 @@ struct Output {
 
 // Runs a shell command on the test's bus; its exit status and output (with
 // the standard error).
-Output Run(const std::string& command) {
+Output Shell(const std::string& command) {
     Output out;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return out;
@@ -48,7 +48,7 @@ class RemoteTest : public ::testing::Test {
         ASSERT_TRUE(x.XDoTool({"mousemove", "0", "0"}));
         // A private session bus; the saver and the clients find it as a
         // desktop's are found.
-        const Output bus = Run("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+        const Output bus = Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1");
         std::istringstream lines(bus.text);
         std::getline(lines, address);
         lines >> busPid;
@@ -70,18 +70,18 @@ class RemoteTest : public ::testing::Test {
         return "org.mpris.MediaPlayer2.orvelsaver.instance" + std::to_string(show.Pid());
     }
     static std::string BusNames() {
-        return Run("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
-                   "/org/freedesktop/DBus org.freedesktop.DBus.ListNames")
+        return Shell("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                     "/org/freedesktop/DBus org.freedesktop.DBus.ListNames")
             .text;
     }
     static Output Call(const SaverProcess& show, const std::string& method) {
-        return Run("dbus-send --session --print-reply --dest=" + NameOf(show) + " " + kPath + " " +
-                   kPlayer + "." + method);
+        return Shell("dbus-send --session --print-reply --dest=" + NameOf(show) + " " + kPath +
+                     " " + kPlayer + "." + method);
     }
     static std::string Get(const SaverProcess& show, const std::string& interface,
                            const std::string& property) {
-        return Run("gdbus call --session --dest " + NameOf(show) + " --object-path " + kPath +
-                   " --method org.freedesktop.DBus.Properties.Get " + interface + " " + property)
+        return Shell("gdbus call --session --dest " + NameOf(show) + " --object-path " + kPath +
+                     " --method org.freedesktop.DBus.Properties.Get " + interface + " " + property)
             .text;
     }
     // The value of a string entry of the player's Metadata.
@@ -91,7 +91,7 @@ class RemoteTest : public ::testing::Test {
         const std::regex entry("'" + key + "': <'([^']*)'>");
         return std::regex_search(metadata, match, entry) ? match[1].str() : "";
     }
-    static std::string Status(const SaverProcess& show) {
+    static std::string Playback(const SaverProcess& show) {
         return Get(show, kPlayer, "PlaybackStatus");
     }
 
@@ -145,7 +145,7 @@ TEST_F(RemoteTest, StepsPausesAndStopsTheShowAndTellsWhatItShows) {
         EXPECT_TRUE(WaitUntil([&] { return MetadataEntry(show, "xesam:url") == step.url; }));
     }
 
-    EXPECT_NE(Status(show).find("'Playing'"), std::string::npos);
+    EXPECT_NE(Playback(show).find("'Playing'"), std::string::npos);
     const struct {
         const char* method;
         const char* status;
@@ -156,17 +156,17 @@ TEST_F(RemoteTest, StepsPausesAndStopsTheShowAndTellsWhatItShows) {
         SCOPED_TRACE(p.method);
         ASSERT_EQ(Call(show, p.method).status, 0);
         EXPECT_TRUE(WaitUntil([&] {
-            return Status(show).find(std::string("'") + p.status + "'") != std::string::npos;
-        })) << Status(show);
+            return Playback(show).find(std::string("'") + p.status + "'") != std::string::npos;
+        })) << Playback(show);
     }
     // A media-player controller finds the player by its name and steers it too.
     const std::string player = "playerctl --player=" + NameOf(show).substr(23) + " ";
-    EXPECT_EQ(Run(player + "status").text, "Paused\n");
-    ASSERT_EQ(Run(player + "play").status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return Run(player + "status").text == "Playing\n"; }));
-    ASSERT_EQ(Run(player + "next").status, 0);
+    EXPECT_EQ(Shell(player + "status").text, "Paused\n");
+    ASSERT_EQ(Shell(player + "play").status, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Shell(player + "status").text == "Playing\n"; }));
+    ASSERT_EQ(Shell(player + "next").status, 0);
     EXPECT_TRUE(WaitUntil([&] { return Centre() == kRed; })) << "the list comes round";
-    EXPECT_TRUE(WaitUntil([&] { return Run(player + "metadata xesam:url").text == red + "\n"; }));
+    EXPECT_TRUE(WaitUntil([&] { return Shell(player + "metadata xesam:url").text == red + "\n"; }));
 
     // Every change was signalled, not only there to be asked for.
     std::ifstream log(changes);
