@@ -95,14 +95,20 @@ class RemoteTest : public ::testing::Test {
         return Get(show, kPlayer, "PlaybackStatus");
     }
 
-    void WaitForRemote(const SaverProcess& show) {
-        ASSERT_TRUE(WaitUntil([&] { return x.Pixel(x.Root(), kWidth / 2, kHeight / 2) == kRed; }))
-            << "no picture on screen";
+    // Waits for the first picture in `window` (the root: the show's own
+    // window) and for the player on the bus.
+    void WaitForRemote(const SaverProcess& show, Window window = 0) {
+        ASSERT_TRUE(WaitUntil([&] { return Centre(window) == kRed; })) << "no picture on screen";
         ASSERT_TRUE(WaitUntil([&] {
             return BusNames().find('"' + NameOf(show) + '"') != std::string::npos;
         })) << "no player on the bus";
     }
-    std::uint32_t Centre() const { return x.Pixel(x.Root(), kWidth / 2, kHeight / 2); }
+    // The colour in the middle of `window`, or of the screen.
+    std::uint32_t Centre(Window window = 0) const {
+        if (!window) return x.Pixel(x.Root(), kWidth / 2, kHeight / 2);
+        const std::vector<int> area = x.Geometry(window);
+        return area.size() == 4 ? x.Pixel(window, area[2] / 2, area[3] / 2) : 0;
+    }
 
     XDisplay x{kWidth, kHeight};
     std::string address;
@@ -201,6 +207,31 @@ TEST_F(RemoteTest, StopIsRefusedWhileAPasswordIsInForce) {
     EXPECT_TRUE(saver.Calls().empty()) << "the password is neither asked nor passed by";
     show.Signal(SIGTERM);
     EXPECT_EQ(show.WaitExit(), 0);
+}
+
+// The keys of a window another program lends never reach the show, and the
+// preview reads none: the remote steps both.
+TEST_F(RemoteTest, StepsThePreviewAndAShowInALentWindow) {
+    const Window host = x.CreateWindow(x.Root(), 10, 10, 300, 220);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+    } modes[] = {
+        {"preview", {"/p", std::to_string(host)}, {}},
+        {"lent window", {"-root"}, {"XSCREENSAVER_WINDOW=" + std::to_string(host)}},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        SaverFolder saver("RemoteControl=1\nImageInterval=1000");
+        SaverProcess show(x, saver, mode.args, mode.env);
+        WaitForRemote(show, host);
+        ASSERT_EQ(Call(show, "Next").status, 0);
+        EXPECT_TRUE(WaitUntil([&] { return Centre(host) == kGreen; }));
+        EXPECT_EQ(MetadataEntry(show, "xesam:url"), "file://" + saver.Folder() + "/green.bmp");
+        show.Signal(SIGTERM);
+        EXPECT_EQ(show.WaitExit(), 0);
+    }
 }
 
 TEST_F(RemoteTest, WithTheKeyOffNothingIsPublished) {
