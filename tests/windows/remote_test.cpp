@@ -234,6 +234,23 @@ TEST_F(RemoteTest, StepsThePreviewAndAShowInALentWindow) {
     }
 }
 
+TEST_F(RemoteTest, WithoutABusTheShowRunsAsBeforeAndSaysSoOnce) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    SaverFolder saver("RemoteControl=1\nImageInterval=1000\nKeyboardPress=0\nShowControls=1");
+    const std::string errors = saver.Folder() + "/errors.log";
+    SaverProcess show(x, saver, {"/s"}, {}, errors);
+    ASSERT_TRUE(WaitUntil([&] { return Centre() == kRed; }));
+    ASSERT_TRUE(x.XDoTool({"key", "Right"}));
+    EXPECT_TRUE(WaitUntil([&] { return Centre() == kGreen; })) << "the keys still steer it";
+    show.Signal(SIGTERM);
+    EXPECT_EQ(show.WaitExit(), 0);
+    std::ifstream log(errors);
+    int remote = 0;
+    for (std::string line; std::getline(log, line);)
+        remote += line.find("remote control") != std::string::npos;
+    EXPECT_EQ(remote, 1) << "one line on the log";
+}
+
 TEST_F(RemoteTest, WithTheKeyOffNothingIsPublished) {
     SaverFolder saver("ImageInterval=1000");
     SaverProcess show(x, saver, {"/s"});
