@@ -53,6 +53,9 @@ packages=(
   sway kwin-wayland mutter dbus wtype
   # stand-ins for GNOME's session manager and screen shield in the idle tests
   python3-dbus python3-gi
+  # the show's remote, steered in its tests by a media-player controller and
+  # the bus's own clients (dbus-send, dbus-monitor, gdbus)
+  playerctl libglib2.0-bin
   # checks the Debian package as Debian would
   lintian
 )

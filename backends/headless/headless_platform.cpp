@@ -93,7 +93,9 @@ bool HeadlessDisplay::TakeQuitRequest() {
 
 void HeadlessDisplay::Wait(int timeoutMs) {
     if (!TakeQuitRequest()) {
-        WaitReadable({FWake.Descriptor(), FSignals.Descriptor()}, timeoutMs);
+        std::vector<int> descriptors = FLoop.WatchedDescriptors();
+        descriptors.insert(descriptors.end(), {FWake.Descriptor(), FSignals.Descriptor()});
+        WaitReadable(descriptors, timeoutMs);
         TakeQuitRequest();
     }
     FWake.Clear();

@@ -223,10 +223,11 @@ void SdlDisplay::Wait(int timeoutMs) {
     if (TakeQuitRequest() || noticed || routed) return;
     // Events Xlib has already read sit in its queue, not on the socket.
     if (!FConnection || XPending(FConnection) == 0) {
-        WaitReadable({FWake->Descriptor(), FSignals->Descriptor(),
-                      FWatch ? ConnectionNumber(FWatch) : -1,
-                      FConnection ? ConnectionNumber(FConnection) : -1},
-                     timeoutMs);
+        std::vector<int> descriptors = FLoop.WatchedDescriptors();
+        descriptors.insert(descriptors.end(), {FWake->Descriptor(), FSignals->Descriptor(),
+                                               FWatch ? ConnectionNumber(FWatch) : -1,
+                                               FConnection ? ConnectionNumber(FConnection) : -1});
+        WaitReadable(descriptors, timeoutMs);
         FWake->Clear();
     }
     Drain();

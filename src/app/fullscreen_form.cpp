@@ -2,6 +2,7 @@
 
 #include "app/password.h"
 #include "app/show_input.h"
+#include "app/show_remote.h"
 #include "base/random.h"
 #include "music/music_playlist.h"
 #include "platform/cursor.h"
@@ -17,13 +18,6 @@ constexpr std::uint32_t kMousePeriodMs = 2000;
 // One question to the display server per look at a lent window's size, where
 // the display does not tell of it.
 constexpr std::uint32_t kSizeWatchMs = 100;
-
-// What the show's controls do to a slideshow.
-constexpr std::pair<ShowCommand, void (TRunOrvelscreen::*)()> kControls[] = {
-    {ShowCommand::Next, &TRunOrvelscreen::ShowNext},
-    {ShowCommand::Previous, &TRunOrvelscreen::ShowPrevious},
-    {ShowCommand::Pause, &TRunOrvelscreen::TogglePause},
-};
 
 } // namespace
 
@@ -75,6 +69,7 @@ void TFullscreenForm::AddScreen(std::unique_ptr<NativeWindow> window) {
 TFullscreenForm::~TFullscreenForm() {
     if (!Created()) return;
     FLoop.RemoveMessageHook(FHookId);
+    FRemote.reset();
     for (const auto& screen : FScreens)
         FDisplayServer.Detach(screen->Window.get());
     FScreens.clear();
@@ -109,6 +104,11 @@ void TFullscreenForm::FormShow() {
     if (StartBackgroundMusic && PlaysMusic()) StartBackgroundMusic();
     for (const auto& s : FScreens)
         if (TOrvelscreen* screen = s->Runner->Display()) screen->Refresh();
+    // The main monitor's pictures stand for the show on a remote.
+    if (FSettings.RemoteControl && !FRemote)
+        FRemote = ShowRemote::Open(
+            FLoop, *FScreens.front()->Runner, [this](ShowCommand c) { SteerShow(c); },
+            [this] { Close(); });
 }
 
 void TFullscreenForm::StartSlideshow(Screen& screen, std::size_t index) {
@@ -148,6 +148,7 @@ void TFullscreenForm::Close() {
 }
 
 void TFullscreenForm::FormClose() {
+    FRemote.reset();
     if (ClearMusic) ClearMusic();
     if (StopMusic) StopMusic();
     for (const auto& s : FScreens)
@@ -192,12 +193,8 @@ void TFullscreenForm::ApplicationEvents1Message(const TMessage& message, bool& h
 
 void TFullscreenForm::SteerShow(ShowCommand command) {
     // Every monitor's slideshow steps and pauses together.
-    for (const auto& screen : FScreens) {
-        TRunOrvelscreen* runner = screen->Runner.get();
-        if (!runner) continue;
-        for (const auto& [control, action] : kControls)
-            if (control == command) (runner->*action)();
-    }
+    for (const auto& screen : FScreens)
+        if (screen->Runner) SteerSlideshow(*screen->Runner, command);
 }
 
 void TFullscreenForm::HideShownPicture() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/show_input.h"
+#include "app/show_remote.h"
 #include "platform/display_server.h"
 #include "platform/screen_host.h"
 #include "settings/saver_setting.h"
@@ -110,6 +111,8 @@ class TFullscreenForm {
     // order they start apart; outlives the drivers.
     std::vector<std::string> FFirstPictures;
     std::vector<std::unique_ptr<Screen>> FScreens; // the main one first
+    // With RemoteControl on, from the show's start to its close.
+    std::unique_ptr<ShowRemote> FRemote;
     TTimer MouseTimer;
     // A display that does not tell of a lent window's new size (the window's
     // owner tells nothing) leaves the show to look now and then.

@@ -18,12 +18,6 @@ std::unique_ptr<DynamicLibrary> LoadSystemLibrary(const char* fileName) {
     return DynamicLibrary::Load(path);
 }
 
-bool PasswordInForce() {
-    const std::optional<std::uint32_t> use =
-        Registry::CurrentUser().ReadDword("Control Panel\\desktop", "ScreenSaveUsePassword");
-    return use && *use != 0;
-}
-
 // Asks the verify entry; true when the show may end.
 bool AskPassword(HWND window) {
     auto library = LoadSystemLibrary(kVerifyLibrary);
@@ -35,9 +29,15 @@ bool AskPassword(HWND window) {
 
 } // namespace
 
+bool SaverPasswordInForce() {
+    const std::optional<std::uint32_t> use =
+        Registry::CurrentUser().ReadDword("Control Panel\\desktop", "ScreenSaveUsePassword");
+    return use && *use != 0;
+}
+
 bool VerifySaverPassword(HWND window, bool toggleCursor) {
     try {
-        if (!PasswordInForce()) return true;
+        if (!SaverPasswordInForce()) return true;
     } catch (...) {
         return true;
     }

@@ -20,6 +20,11 @@ using TVerifyScreenSavePwd = std::int32_t (*)(HWND owner);
 using TPwdChangePasswordA = std::int32_t (*)(const char* provider, HWND owner, std::uint32_t,
                                              std::uint32_t);
 
+// True when a screen-saver password is in force ("ScreenSaveUsePassword"
+// under "Control Panel\desktop" set and not 0). Throws when the registry
+// cannot be read.
+bool SaverPasswordInForce();
+
 // True when the show may end: no password in force ("ScreenSaveUsePassword"
 // under "Control Panel\desktop" absent or 0), or the library or its entry
 // missing, or the dialog accepted the password. With toggleCursor the pointer

@@ -1,6 +1,7 @@
 #include "app/preview_form.h"
 
 #include "app/show_input.h"
+#include "app/show_remote.h"
 #include "platform/platform.h"
 
 namespace orvel {
@@ -35,6 +36,7 @@ TPreviewForm::TPreviewForm(DisplayServer& display, const TSaverSetting& settings
 TPreviewForm::~TPreviewForm() {
     if (!FWindow) return;
     FDisplayServer.Detach(FWindow.get());
+    FRemote.reset();
     FRunner.reset(); // the component goes before its host
 }
 
@@ -47,12 +49,17 @@ void TPreviewForm::Show() {
 void TPreviewForm::FormShow() {
     // The application has no separate task-bar window to hide here.
     if (!FRunner) FRunner = std::make_unique<TRunOrvelscreen>(FHost.get(), true, FSettings, FLoop);
+    if (FSettings.RemoteControl && !FRemote)
+        FRemote = ShowRemote::Open(
+            FLoop, *FRunner, [this](ShowCommand c) { SteerSlideshow(*FRunner, c); },
+            [this] { Close(); });
 }
 
 void TPreviewForm::Close() {
     if (FClosed) return;
     FClosed = true;
     FHostWatch.SetEnabled(false);
+    FRemote.reset();
     // Stop the worker while the loop still serves it, and let no tick restart it.
     if (FRunner) FRunner->Stop();
     FLoop.Quit();

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/show_remote.h"
 #include "platform/display_server.h"
 #include "platform/screen_host.h"
 #include "settings/saver_setting.h"
@@ -56,6 +57,8 @@ class TPreviewForm {
     TTimer FHostWatch;
     bool FClosed = false;
     std::unique_ptr<TRunOrvelscreen> FRunner;
+    // With RemoteControl on, while the preview runs; goes before the driver.
+    std::unique_ptr<ShowRemote> FRemote;
 };
 
 // Preview mode's main window and loop; returns when the preview ends, at once

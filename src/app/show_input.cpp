@@ -105,4 +105,20 @@ ShowAction LookUpShowInput(ShowStage stage, const TMessage& message,
     return {};
 }
 
+void SteerSlideshow(TRunOrvelscreen& runner, ShowCommand command) {
+    switch (command) {
+    case ShowCommand::Next:
+        runner.ShowNext();
+        break;
+    case ShowCommand::Previous:
+        runner.ShowPrevious();
+        break;
+    case ShowCommand::Pause:
+        runner.TogglePause();
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace orvel

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "settings/saver_setting.h"
+#include "show/run_orvelscreen.h"
 #include "ui/messages.h"
 
 namespace orvel {
@@ -48,5 +49,9 @@ struct ShowAction {
 // What `message` asks at `stage` under `settings`; the window's rows do not
 // depend on the settings.
 ShowAction LookUpShowInput(ShowStage stage, const TMessage& message, const TSaverSetting& settings);
+
+// What the show's controls (Next, Previous, Pause) do to a slideshow; any
+// other command does nothing to it.
+void SteerSlideshow(TRunOrvelscreen& runner, ShowCommand command);
 
 } // namespace orvel

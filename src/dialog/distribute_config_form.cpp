@@ -361,33 +361,34 @@ void TDistributeConfigForm::BuildAboutPage() {
 void TDistributeConfigForm::BuildMorePage() {
     Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
 
-    FoldersGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 8, 183, 96, "Folders");
+    FoldersGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 6, 183, 90, "Folders");
     Origin box = Inside(FoldersGroup);
-    FolderFormatsCheck = Check(box, 8, 20, 168, 17, "Every picture format");
-    SubfoldersCheck = Check(box, 8, 42, 168, 17, "Include sub-folders");
-    FolderOrderLabel = Label(box, 8, 70, "Order:");
-    FolderOrderCombo = Choice(box, 52, 66, 123, {"As listed", "By name", "By date taken"});
+    FolderFormatsCheck = Check(box, 8, 18, 168, 17, "Every picture format");
+    SubfoldersCheck = Check(box, 8, 38, 168, 17, "Include sub-folders");
+    FolderOrderLabel = Label(box, 8, 64, "Order:");
+    FolderOrderCombo = Choice(box, 52, 60, 123, {"As listed", "By name", "By date taken"});
     FoldersGroup->end();
 
-    PicturesGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 8, 177, 96, "Pictures");
+    PicturesGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 6, 177, 90, "Pictures");
     box = Inside(PicturesGroup);
-    AutoRotateCheck = Check(box, 8, 20, 162, 17, "Turn photos upright");
-    ShuffleModeCheck = Check(box, 8, 42, 162, 17, "Each one before repeats");
-    FillModeLabel = Label(box, 8, 70, "Fill:");
-    FillModeCombo = Choice(box, 46, 66, 123, {"Fit", "Crop to fill", "Blurred bars"});
+    AutoRotateCheck = Check(box, 8, 18, 162, 17, "Turn photos upright");
+    ShuffleModeCheck = Check(box, 8, 38, 162, 17, "Each one before repeats");
+    FillModeLabel = Label(box, 8, 64, "Fill:");
+    FillModeCombo = Choice(box, 46, 60, 123, {"Fit", "Crop to fill", "Blurred bars"});
     PicturesGroup->end();
 
-    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 110, 183, 56, "Caption");
+    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 100, 183, 72, "Caption");
     box = Inside(CaptionGroup);
     CaptionOutlineCheck = Check(box, 8, 16, 168, 17, "Outline and shadow");
     CaptionTokensCheck = Check(box, 8, 35, 168, 17, "Tokens such as %name%");
     CaptionTokensCheck->tooltip("%date%  %ago%  %place%  %description%  %folder%  %name%  %%");
     CaptionGroup->end();
 
-    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 110, 177, 56, "During the show");
+    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 100, 177, 72, "During the show");
     box = Inside(ShowGroup);
     PanZoomCheck = Check(box, 8, 16, 162, 17, "Slow pan and zoom");
     ShowControlsCheck = Check(box, 8, 35, 162, 17, "Arrows and space steer");
+    RemoteControlCheck = Check(box, 8, 54, 162, 17, "Remote on the session bus");
     ShowGroup->end();
 
     Bind("FolderFormats", FolderFormatsCheck);
@@ -400,6 +401,7 @@ void TDistributeConfigForm::BuildMorePage() {
     Bind("CaptionTokens", CaptionTokensCheck);
     Bind("PanZoom", PanZoomCheck);
     Bind("ShowControls", ShowControlsCheck);
+    Bind("RemoteControl", RemoteControlCheck);
 }
 
 // The keys of the Options and Exit Conditions pages.

@@ -117,6 +117,7 @@ class TDistributeConfigForm : public Fl_Double_Window {
     FlatGroupBox* ShowGroup = nullptr;
     FlatCheck* PanZoomCheck = nullptr;
     FlatCheck* ShowControlsCheck = nullptr;
+    FlatCheck* RemoteControlCheck = nullptr;
 
     // The control of a key of our own (exact spelling), or nullptr.
     Fl_Widget* OptionControl(std::string_view key) const;

@@ -6,6 +6,7 @@
 // Threads: Set from any thread; the rest on the thread that sleeps.
 
 #include <initializer_list>
+#include <span>
 
 namespace orvel {
 
@@ -30,5 +31,9 @@ class WakeEvent {
 // no limit). Negative descriptors are passed over; a signal caught meanwhile
 // may end the sleep early.
 void WaitReadable(std::initializer_list<int> descriptors, int timeoutMs);
+void WaitReadable(std::span<const int> descriptors, int timeoutMs);
+
+// True when `descriptor` can be read now (or has hung up), without waiting.
+bool Readable(int descriptor);
 
 } // namespace orvel

@@ -113,6 +113,7 @@ struct TSaverSetting {
     std::uint8_t FillMode = 0;
     bool PanZoom = false;
     bool ShowControls = false;
+    bool RemoteControl = false;
 };
 
 // Where the settings come from. Folders end with "/" (or with the separator

@@ -120,6 +120,7 @@ inline constexpr std::array kOptionKeys{
     ORVEL_CHOICE("Set", FillMode, 2),          // 0 fit, 1 crop to fill, 2 fit on a blurred fill
     ORVEL_KEY("Set", PanZoom, Boolean),        // slow drift and zoom between transitions
     ORVEL_KEY("Set", ShowControls, Boolean),   // arrows and space steer the show
+    ORVEL_KEY("Set", RemoteControl, Boolean),  // a media-player remote on the session bus
 };
 
 #undef ORVEL_KEY

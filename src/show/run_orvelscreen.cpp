@@ -276,6 +276,7 @@ void TRunOrvelscreen::TogglePause() {
     FPaused = !FPaused;
     EnterPhase(FPhase);
     if (FDisplay) FDisplay->HoldDrift(FPaused); // a paused show stands still
+    if (OnStateChanged) OnStateChanged();
 }
 
 bool TRunOrvelscreen::HideCurrent() {
@@ -350,6 +351,7 @@ void TRunOrvelscreen::ComposeCaption(const CaptionFacts* facts) {
         return CaptionFactText(*facts, fact, localNow(), userLocale());
     });
     if (!d.CaptionText.empty()) d.Refresh();
+    if (OnStateChanged) OnStateChanged();
 }
 
 } // namespace orvel

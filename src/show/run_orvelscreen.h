@@ -34,6 +34,7 @@
 // the driver itself holds the show's phase and the timer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,9 @@ class TRunOrvelscreen {
     bool HideCurrent();
     bool Paused() const { return FPaused; }
     ShowPhase Phase() const { return FPhase; }
+    // Called once a new picture has its caption, and when the pause changes:
+    // what a remote tells of the show.
+    std::function<void()> OnStateChanged;
 
     // True from a tick until its picture has been prepared and the transition
     // started; the event loop serves everything else meanwhile.

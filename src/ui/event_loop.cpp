@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/tick.h"
+#include "os/wake_event.h"
 #include "ui/timer.h"
 
 namespace orvel {
@@ -152,6 +153,7 @@ void EventLoop::ProcessMessages() {
     assert(IsMainThread());
     // Let the back end turn what it has collected into messages.
     if (WakeSource* source = source_) source->Wait(0);
+    ServeWatches();
     // Items are taken one at a time so that a nested ProcessMessages (a
     // foreground transition inside a handler) sees the rest of the queue.
     std::size_t count;
@@ -250,6 +252,30 @@ void EventLoop::FireDueTimers() {
             if (timer->id_ == id && timer->OnTimer) timer->OnTimer();
         });
     }
+}
+
+int EventLoop::WatchDescriptor(int descriptor, std::function<void()> ready) {
+    assert(IsMainThread());
+    watches_.push_back({nextWatchId_, descriptor, std::move(ready)});
+    return nextWatchId_++;
+}
+
+void EventLoop::UnwatchDescriptor(int id) {
+    std::erase_if(watches_, [id](const Watch& watch) { return watch.id == id; });
+}
+
+std::vector<int> EventLoop::WatchedDescriptors() const {
+    std::vector<int> descriptors;
+    for (const Watch& watch : watches_)
+        descriptors.push_back(watch.descriptor);
+    return descriptors;
+}
+
+void EventLoop::ServeWatches() {
+    // A call may add or remove watches, its own among them.
+    const auto watches = watches_;
+    for (const Watch& watch : watches)
+        if (Readable(watch.descriptor)) watch.ready();
 }
 
 int EventLoop::AddMessageHook(MessageHook hook) {

@@ -9,14 +9,17 @@
 //   any thread  Post, PostMessage, RunSync, Wake, Quit, Terminated, IsMainThread
 //   main thread Run, ProcessMessages, WaitForMessages, WaitServing,
 //               MillisecondsToNextTimer, AddMessageHook, RemoveMessageHook,
-//               SetWakeSource, SetClock, and everything of TTimer
+//               SetWakeSource, SetClock, WatchDescriptor, UnwatchDescriptor,
+//               and everything of TTimer
 //   RunSync on the main thread runs the call inline.
 //
 // Display back ends. A back end installs a WakeSource: the loop sleeps in its
 // Wait, so the back end can wait on its own event queue, translate input and
 // paint requests into messages and hand them over with PostMessage. Wake from
 // another thread must make that Wait return (for example by pushing a user
-// event into the back end's queue).
+// event into the back end's queue). Its Wait also returns once one of the
+// loop's WatchedDescriptors can be read, so that a connection of the app's
+// own (a message bus) is served on the main thread without polling.
 //
 // Shutdown order:
 //   1. Hosts stop what runs on other threads while the loop still serves them:
@@ -104,6 +107,13 @@ class EventLoop {
     // Milliseconds until the earliest armed timer is due (0 if overdue), or -1.
     int MillisecondsToNextTimer() const;
 
+    // Watches `descriptor`: the wake source sleeps on it too, and whenever it
+    // can be read the loop calls `ready` on its turn. An id for Unwatch.
+    int WatchDescriptor(int descriptor, std::function<void()> ready);
+    void UnwatchDescriptor(int id);
+    // What a wake source waits on besides its own descriptors.
+    std::vector<int> WatchedDescriptors() const;
+
     int AddMessageHook(MessageHook hook);
     void RemoveMessageHook(int id);
 
@@ -124,6 +134,7 @@ class EventLoop {
     void RunItem(Item& item);
     void RunSyncCalls();
     void FireDueTimers();
+    void ServeWatches();
     void Dispatch(const TMessage& message, const MessageHandler& target);
     void WaitBuiltIn(int timeoutMs);
     bool HasQueued();
@@ -144,6 +155,13 @@ class EventLoop {
     std::function<std::uint32_t()> clock_;
     std::vector<TTimer*> timers_;
     std::vector<std::pair<int, MessageHook>> hooks_;
+    struct Watch {
+        int id;
+        int descriptor;
+        std::function<void()> ready;
+    };
+    std::vector<Watch> watches_;
+    int nextWatchId_ = 1;
     int nextHookId_ = 1;
     WPARAM nextTimerId_ = 1;
 };

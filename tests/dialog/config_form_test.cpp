@@ -401,7 +401,7 @@ TEST_F(ConfigFormTest, MorePageShowsEveryOptionOfOurOwn) {
     for (const FlatCheck* off :
          {Form->FolderFormatsCheck, Form->SubfoldersCheck, Form->ShuffleModeCheck,
           Form->CaptionOutlineCheck, Form->CaptionTokensCheck, Form->PanZoomCheck,
-          Form->ShowControlsCheck})
+          Form->ShowControlsCheck, Form->RemoteControlCheck})
         EXPECT_FALSE(off->value()) << off->label();
     EXPECT_EQ(Form->FolderOrderCombo->value(), 0);
     EXPECT_EQ(Form->FillModeCombo->value(), 0);

@@ -219,7 +219,7 @@ constexpr int kIntervalEdit[] = {165, 157};
 constexpr int kOkButton[] = {280, 284};
 constexpr int kCancelButton[] = {360, 284};
 constexpr int kMoreTab[] = {253, 73};
-constexpr int kShowControlsCheck[] = {228, 240};
+constexpr int kShowControlsCheck[] = {228, 230};
 
 bool AlertShown(const Screenshot& shot) {
     return shot.RedPixels(kAlert[0], kAlert[1], kAlert[2], kAlert[3]) > 30;
@@ -294,7 +294,7 @@ TEST_F(DialogWindowTest, MorePageAddsOnlyTheOptionTicked) {
     EXPECT_EQ(LineOf(after, "ShowControls"), "ShowControls=1");
     for (const char* key :
          {"AutoRotate", "FolderFormats", "Subfolders", "FolderOrder", "ShuffleMode",
-          "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom"})
+          "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom", "RemoteControl"})
         EXPECT_EQ(LineOf(after, key), "") << key;
 }
 

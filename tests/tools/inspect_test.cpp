@@ -100,8 +100,9 @@ TEST(Inspect, LoadsAWindowsSettingsFileAsTheSaverWould) {
     EXPECT_EQ(s["Position"], 0);
     EXPECT_EQ(s["ScrName"], "Screensaver Setting");
     EXPECT_FALSE(s.contains("Pictures") || s.contains("Transitions") || s.contains("AutoRotate"));
-    EXPECT_EQ(json["options"].size(), 10u);
+    EXPECT_EQ(json["options"].size(), 11u);
     EXPECT_EQ(json["options"]["AutoRotate"], false);
+    EXPECT_EQ(json["options"]["RemoteControl"], false) << "off unless the file sets it";
     EXPECT_EQ(json["options"]["FillMode"], 0);
     EXPECT_EQ(json["transitions"].size(), 122u);
     EXPECT_EQ(json["transitions"][0], 1);

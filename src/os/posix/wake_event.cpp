@@ -2,8 +2,8 @@
 // eventfd).
 #include "os/wake_event.h"
 
-#include <cassert>
 #include <cstdint>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -28,13 +28,20 @@ void WakeEvent::Clear() {
 }
 
 void WaitReadable(std::initializer_list<int> descriptors, int timeoutMs) {
-    constexpr std::size_t kMost = 8;
-    assert(descriptors.size() <= kMost);
-    pollfd waits[kMost];
-    nfds_t count = 0;
+    WaitReadable(std::span<const int>(descriptors.begin(), descriptors.size()), timeoutMs);
+}
+
+void WaitReadable(std::span<const int> descriptors, int timeoutMs) {
+    std::vector<pollfd> waits;
+    waits.reserve(descriptors.size());
     for (const int fd : descriptors)
-        if (count < kMost) waits[count++] = {fd, POLLIN, 0}; // poll passes over fd -1
-    poll(waits, count, timeoutMs);
+        waits.push_back({fd, POLLIN, 0}); // poll passes over fd -1
+    poll(waits.data(), waits.size(), timeoutMs);
+}
+
+bool Readable(int descriptor) {
+    pollfd wait{descriptor, POLLIN, 0};
+    return descriptor >= 0 && poll(&wait, 1, 0) > 0 && wait.revents != 0;
 }
 
 } // namespace orvel

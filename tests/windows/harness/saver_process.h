@@ -71,6 +71,7 @@ class SaverProcess {
     ~SaverProcess(); // kills a saver still running
 
     bool Started() const { return FPid > 0; }
+    pid_t Pid() const { return FPid; }
     bool Running();
     // Waits for the end; the exit code, or nothing when it did not end in time
     // or ended by a signal.
