@@ -111,3 +111,25 @@ function(orvel_layer name)
     target_include_directories(orvel_${name} BEFORE PRIVATE ${ORVEL_FENCE_DIR})
   endif()
 endfunction()
+
+# orvel_wayland_protocols(TARGET NAME|XML...): Wayland client code that
+# wayland-scanner generates from each protocol file XML, built into TARGET,
+# whose sources include it as "NAME-client.h".
+function(orvel_wayland_protocols target)
+  find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/protocols)
+  foreach(pair ${ARGN})
+    string(REPLACE "|" ";" pair ${pair})
+    list(GET pair 0 name)
+    list(GET pair 1 xml)
+    add_custom_command(OUTPUT ${generated}/${name}-client.h ${generated}/${name}-protocol.c
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}
+      COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${generated}/${name}-client.h
+      COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${generated}/${name}-protocol.c
+      DEPENDS ${xml} VERBATIM)
+    target_sources(${target} PRIVATE ${generated}/${name}-protocol.c ${generated}/${name}-client.h)
+    # The generated code is C: a precompiled C++ header is not for it.
+    set_source_files_properties(${generated}/${name}-protocol.c PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+  target_include_directories(${target} PRIVATE ${generated})
+endfunction()
