@@ -5,13 +5,11 @@
 // that records each start. No session manager or screen shield runs beside a
 // headless mutter: stand-ins of ours own their D-Bus names and answer their
 // methods (IsInhibited, GetActive) from flag files the test sets.
-#include "support/file_tree.h"
+#include "support/session_as_nobody.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,14 +19,12 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
-
 namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uid_t kNobody = 65534;
+using test::kNobody;
 
 class MutterIdle : public testing::Test {
   protected:
@@ -40,7 +36,7 @@ class MutterIdle : public testing::Test {
         home = tree.folder("home");
         chmod(tree.root().c_str(), 0755);
         for (const std::string& folder : {runtime, home}) {
-            ASSERT_EQ(chown(folder.c_str(), kNobody, 65534), 0);
+            ASSERT_EQ(chown(folder.c_str(), kNobody, test::kNogroup), 0);
             chmod(folder.c_str(), 0700);
         }
         // The session: mutter, and the bus address for the test's own calls.
@@ -61,34 +57,13 @@ class MutterIdle : public testing::Test {
     }
 
     pid_t AsNobody(std::vector<std::string> args, const std::string& log = "/dev/null") {
-        std::vector<std::string> prefix = {"setpriv",
-                                           "--reuid=nobody",
-                                           "--regid=nogroup",
-                                           "--clear-groups",
-                                           "env",
-                                           "-i",
-                                           "PATH=/usr/bin:/bin",
-                                           "HOME=" + home,
-                                           "XDG_RUNTIME_DIR=" + runtime,
-                                           "XDG_CURRENT_DESKTOP=GNOME",
-                                           "WAYLAND_DISPLAY=wayland-0",
-                                           "MUTTER_DEBUG_RESET_IDLETIME=1"};
+        std::vector<std::string> env = {
+            "PATH=/usr/bin:/bin",         "HOME=" + home,
+            "XDG_RUNTIME_DIR=" + runtime, "XDG_CURRENT_DESKTOP=GNOME",
+            "WAYLAND_DISPLAY=wayland-0",  "MUTTER_DEBUG_RESET_IDLETIME=1"};
         if (const std::string bus = Bus(); !bus.empty())
-            prefix.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
-        args.insert(args.begin(), prefix.begin(), prefix.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+        return test::SpawnAsNobody(std::move(args), env, log);
     }
     std::string Bus() const {
         std::ifstream in(home + "bus");
@@ -127,7 +102,7 @@ class MutterIdle : public testing::Test {
     // The show script, recording each start in "starts".
     std::string Show() {
         const std::string starts = tree.write("starts", "");
-        EXPECT_EQ(chown(starts.c_str(), kNobody, 65534), 0);
+        EXPECT_EQ(chown(starts.c_str(), kNobody, test::kNogroup), 0);
         const std::string show =
             tree.write("show.sh", "#!/bin/sh\necho \"$1\" >> " + starts + "\nexit 0\n");
         chmod(show.c_str(), 0755);
@@ -137,7 +112,7 @@ class MutterIdle : public testing::Test {
     // answers follow the files "inhibited" and "locked" in the returned folder.
     std::string StartSessionStandIns() {
         const std::string flags = tree.folder("flags");
-        EXPECT_EQ(chown(flags.c_str(), kNobody, 65534), 0);
+        EXPECT_EQ(chown(flags.c_str(), kNobody, test::kNogroup), 0);
         chmod(flags.c_str(), 0755);
         const std::string script = tree.write("standins.py", R"(
 import os, sys, dbus, dbus.service, dbus.mainloop.glib

@@ -4,80 +4,29 @@
 // keyboard; the inhibitor is a bare surface of this test holding the
 // idle-inhibit protocol's inhibitor, which sway counts as visible.
 #include "idle/desktop_idle_sources.h"
-#include "support/file_tree.h"
+#include "support/session_as_nobody.h"
 
 #include "idle-inhibit-client.h"
 
 #include <gtest/gtest.h>
 #include <wayland-client.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
-
-extern char** environ;
 
 namespace orvel {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uid_t kNobody = 65534;
-
-pid_t SpawnAsNobody(std::vector<std::string> args, const std::vector<std::string>& env) {
-    args.insert(args.begin(),
-                {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env", "-i"});
-    args.insert(args.begin() + 6, env.begin(), env.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 class SwayIdle : public testing::Test {
   protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "starting sway as another user needs root";
-        runtime = tree.folder("run");
-        config = tree.write("sway.config", "output HEADLESS-1 resolution 640x480\n");
-        chmod(tree.root().c_str(), 0755);
-        chmod(config.c_str(), 0644);
-        ASSERT_EQ(chown(runtime.c_str(), kNobody, 65534), 0);
-        chmod(runtime.c_str(), 0700);
-        env = {"HOME=" + tree.root(), "XDG_RUNTIME_DIR=" + runtime, "WLR_BACKENDS=headless",
-               "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
-        sway = SpawnAsNobody({"sway", "-c", config}, env);
-        const auto end = std::chrono::steady_clock::now() + 15s;
-        while (!std::filesystem::exists(runtime + "wayland-1") &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(50ms);
-        if (!std::filesystem::exists(runtime + "wayland-1")) GTEST_SKIP() << "sway did not start";
-        std::this_thread::sleep_for(200ms);
-        setenv("WAYLAND_DISPLAY", (runtime + "wayland-1").c_str(), 1);
+        if (!sway.Why().empty()) GTEST_SKIP() << sway.Why();
+        setenv("WAYLAND_DISPLAY", sway.Socket().c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("WAYLAND_DISPLAY");
-        if (sway > 0) {
-            kill(sway, SIGTERM);
-            waitpid(sway, nullptr, 0);
-        }
-    }
+    void TearDown() override { unsetenv("WAYLAND_DISPLAY"); }
 
     std::optional<IdleEvent> Next(IdleSource& source, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -91,17 +40,10 @@ class SwayIdle : public testing::Test {
         return std::nullopt;
     }
 
-    void Type() {
-        std::vector<std::string> withDisplay = env;
-        withDisplay.push_back("WAYLAND_DISPLAY=wayland-1");
-        const pid_t pid = SpawnAsNobody({"wtype", "x"}, withDisplay);
-        waitpid(pid, nullptr, 0);
-    }
+    void Type() { sway.Run({"wtype", "x"}); }
 
     test::FileTree tree;
-    std::string runtime, config;
-    std::vector<std::string> env;
-    pid_t sway = -1;
+    test::HeadlessSway sway{tree, "output HEADLESS-1 resolution 640x480\n"};
 };
 
 // A client holding an idle inhibitor on a surface of its own.
