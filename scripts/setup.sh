@@ -43,6 +43,8 @@ packages=(
   # (sd-bus); sway and mutter are the compositors its tests run headless
   libxss-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
   sway mutter dbus
+  # the show native on Wayland: key maps; its tests' typing and screenshots under sway
+  libxkbcommon-dev wtype grim
   # stand-ins for GNOME's session manager and screen shield in the idle tests
   python3-dbus python3-gi
   # checks the Debian package as Debian would
