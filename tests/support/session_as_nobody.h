@@ -28,10 +28,11 @@ namespace orvel::test {
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNogroup = 65534;
 
-// Starts `args` as nobody with exactly `env`, its output discarded and its
-// errors written to `log`; -1 when it cannot start.
+// Starts `args` as nobody with exactly `env`, its errors written to `log`
+// and its output to `out`; -1 when it cannot start.
 inline pid_t SpawnAsNobody(std::vector<std::string> args, const std::vector<std::string>& env,
-                           const std::string& log = "/dev/null") {
+                           const std::string& log = "/dev/null",
+                           const std::string& out = "/dev/null") {
     args.insert(args.begin(),
                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "env", "-i"});
     args.insert(args.begin() + 6, env.begin(), env.end());
@@ -41,7 +42,7 @@ inline pid_t SpawnAsNobody(std::vector<std::string> args, const std::vector<std:
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     if (posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
@@ -96,14 +97,14 @@ class HeadlessSway {
     // The session's environment for a tool run as nobody.
     const std::vector<std::string>& ClientEnv() const { return FClientEnv; }
     // Runs a tool (wtype, swaymsg ...) as nobody in the session and waits
-    // for it; its exit code, or -1.
-    int Run(const std::vector<std::string>& args) const {
+    // for it, its output going to `out`; its exit code, or -1.
+    int Run(const std::vector<std::string>& args, const std::string& out = "/dev/null") const {
         std::vector<std::string> env = ClientEnv();
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(FRuntime, ec))
             if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
                 env.push_back("SWAYSOCK=" + entry.path().string());
-        const pid_t pid = SpawnAsNobody(args, env);
+        const pid_t pid = SpawnAsNobody(args, env, "/dev/null", out);
         int status = 0;
         if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);

@@ -306,6 +306,13 @@ TEST_F(WaylandShow, EachRoleCoversTheOutputAboveAWindowUntilAKey) {
         ASSERT_TRUE(shown) << "the show did not cover the output";
         std::cout << "[ timing ] " << role << ": first picture " << Ms(*shown)
                   << " ms after the start\n";
+        // Only the full-screen role makes a window of sway's tree.
+        const std::string treeFile = tree.path("tree.json");
+        ASSERT_EQ(sway.Run({"swaymsg", "-t", "get_tree"}, treeFile), 0);
+        std::ifstream in(treeFile);
+        const std::string json{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(json.find("\"app_id\": \"orvelsaver\"") != std::string::npos,
+                  std::string(role) == "fullscreen");
         // wtype's keyboard joins the seat as it starts: a pause lets the show
         // hear of it before the key.
         const auto typed = Clock::now();
