@@ -52,15 +52,19 @@ inline pid_t SpawnAsNobody(std::vector<std::string> args, const std::vector<std:
 
 class HeadlessSway {
   public:
-    // Starts sway with `config` in `tree`; Why() is empty once its socket is there.
-    HeadlessSway(const FileTree& tree, const std::string& config) {
+    // Starts sway with `config` in `tree`, headless, or with `host` nested
+    // in that sway, each output of it a window there (such an output goes
+    // when its window is killed). Why() is empty once its socket is there.
+    HeadlessSway(const FileTree& tree, const std::string& config,
+                 const HeadlessSway* host = nullptr) {
         using namespace std::chrono_literals;
         if (geteuid() != 0) {
             FWhy = "starting sway as another user needs root";
             return;
         }
-        FRuntime = tree.folder("run");
-        const std::string file = tree.write("sway.config", config);
+        const std::string name = host ? "nested" : "sway";
+        FRuntime = tree.folder(name + "-run");
+        const std::string file = tree.write(name + ".config", config);
         chmod(tree.root().c_str(), 0755);
         chmod(file.c_str(), 0644);
         if (chown(FRuntime.c_str(), kNobody, kNogroup) != 0) {
@@ -68,9 +72,12 @@ class HeadlessSway {
             return;
         }
         chmod(FRuntime.c_str(), 0700);
-        FEnv = {"HOME=" + tree.root(), "XDG_RUNTIME_DIR=" + FRuntime, "WLR_BACKENDS=headless",
+        FEnv = {"HOME=" + tree.root(), "XDG_RUNTIME_DIR=" + FRuntime,
+                host ? "WLR_BACKENDS=wayland" : "WLR_BACKENDS=headless",
                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+        if (host) FEnv.push_back("WAYLAND_DISPLAY=" + host->Socket());
         FClientEnv = FEnv;
+        std::erase_if(FClientEnv, [](const std::string& e) { return e.rfind("WAYLAND_", 0) == 0; });
         FClientEnv.push_back("WAYLAND_DISPLAY=wayland-1");
         FPid = SpawnAsNobody({"sway", "-c", file}, FEnv);
         const auto end = std::chrono::steady_clock::now() + 15s;

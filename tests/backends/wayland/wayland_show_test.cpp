@@ -4,8 +4,8 @@
 // a full-screen toplevel. A key (wtype), pointer moves and a click (through a
 // virtual pointer of this test, the seat has no device of its own) end it;
 // an output plugged in during the show gets a surface of its own, and one
-// unplugged leaves the show running. The times to the first picture and from
-// the key to the end are printed.
+// unplugged leaves the show running (on a sway nested in the headless one). The times to the first
+// picture and from the key to the end are printed.
 #include "saver_process.h"
 #include "support/session_as_nobody.h"
 
@@ -212,7 +212,7 @@ class WaylandShow : public testing::Test {
                 name.rfind("ORVEL_", 0) != 0)
                 env.push_back(entry);
         }
-        env.push_back("WAYLAND_DISPLAY=" + sway.Socket());
+        env.push_back("WAYLAND_DISPLAY=" + session->Socket());
         env.push_back("ORVEL_REGISTRY=" + folder.Folder() + "/registry.reg");
         env.push_back("ORVEL_SYSTEM_DIR=" + folder.Folder());
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -227,7 +227,7 @@ class WaylandShow : public testing::Test {
         std::remove(file.c_str());
         const pid_t pid =
             test::StartLogged({GrimPath(), "-t", "ppm", "-o", output, file},
-                              {"WAYLAND_DISPLAY=" + sway.Socket()}, tree.path("grim.log"));
+                              {"WAYLAND_DISPLAY=" + session->Socket()}, tree.path("grim.log"));
         int status = 0;
         if (pid <= 0 || waitpid(pid, &status, 0) != pid || status != 0) return std::nullopt;
         std::ifstream in(file, std::ios::binary);
@@ -284,6 +284,8 @@ class WaylandShow : public testing::Test {
     test::HeadlessSway sway{tree, "output HEADLESS-1 resolution 640x480 position 0 0\n"};
     // Mouse moves end the show too.
     test::SaverFolder folder{"MouseMove=1"};
+    // The sway the show and grim connect to.
+    const test::HeadlessSway* session = &sway;
     pid_t saver = -1;
     Clock::time_point started;
 };
@@ -356,22 +358,23 @@ TEST_F(WaylandShow, PointerMovesAndAClickEndIt) {
     }
 }
 
+// sway 1.7 can neither unplug nor disable a headless output, so outputs come
+// and go on a sway nested in the headless one: each of its outputs is a window
+// there, and killing that window unplugs the output.
 TEST_F(WaylandShow, AnOutputPluggedInGetsItsSurfaceAndOneUnpluggedIsLeft) {
+    const test::HeadlessSway nested(tree, "", &sway);
+    if (!nested.Why().empty()) GTEST_SKIP() << "nested sway: " << nested.Why();
+    session = &nested;
     StartShow();
-    ASSERT_TRUE(WaitCovered("HEADLESS-1"));
-    ASSERT_EQ(sway.Run({"swaymsg", "create_output"}), 0);
-    EXPECT_TRUE(WaitCovered("HEADLESS-2")) << "the new output has no show";
-    // sway 1.7 can neither unplug nor disable a headless output.
-    if (sway.Run({"swaymsg", "output", "HEADLESS-2", "unplug"}) == 0) {
-        ASSERT_TRUE(Eventually([&] { return !Grab("HEADLESS-2"); }, 3s))
-            << "the output is still there";
-        std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(Running()) << "the show ended with its output";
-        EXPECT_TRUE(WaitCovered("HEADLESS-1"));
-    } else {
-        std::cout << "[ note ] this sway cannot unplug an output: that half is not tried\n";
-    }
-    ASSERT_EQ(sway.Run({"wtype", "-s", "300", "-k", "Escape"}), 0);
+    ASSERT_TRUE(WaitCovered("WL-1"));
+    ASSERT_EQ(nested.Run({"swaymsg", "create_output"}), 0);
+    EXPECT_TRUE(WaitCovered("WL-2")) << "the new output has no show";
+    ASSERT_EQ(sway.Run({"swaymsg", "[title=\"wlroots - WL-2\"] kill"}), 0);
+    ASSERT_TRUE(Eventually([&] { return !Grab("WL-2"); }, 3s)) << "the output is still there";
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Running()) << "the show ended with its output";
+    EXPECT_TRUE(WaitCovered("WL-1"));
+    ASSERT_EQ(nested.Run({"wtype", "-s", "300", "-k", "Escape"}), 0);
     EXPECT_EQ(WaitExit(), 0);
 }
 
