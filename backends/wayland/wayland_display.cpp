@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "idle-inhibit-client.h"
 #include "wayland/wayland_input.h"
 #include "wayland/wayland_window.h"
 #include "wlr-layer-shell-client.h"
@@ -63,6 +64,9 @@ struct WaylandDisplay::Handlers {
         else if (interface == zxdg_output_manager_v1_interface.name)
             self->FOutputManager = Bind<zxdg_output_manager_v1>(
                 registry, name, zxdg_output_manager_v1_interface, version, 3);
+        else if (interface == zwp_idle_inhibit_manager_v1_interface.name)
+            self->FIdleInhibitor = Bind<zwp_idle_inhibit_manager_v1>(
+                registry, name, zwp_idle_inhibit_manager_v1_interface, version, 1);
         else if (interface == wl_output_interface.name)
             self->BindOutput(name, version);
     }
@@ -280,6 +284,7 @@ WaylandDisplay::~WaylandDisplay() {
     if (FPointer) wl_pointer_destroy(FPointer);
     if (FSeat) wl_seat_destroy(FSeat);
     if (FOutputManager) zxdg_output_manager_v1_destroy(FOutputManager);
+    if (FIdleInhibitor) zwp_idle_inhibit_manager_v1_destroy(FIdleInhibitor);
     if (FLayerShell) zwlr_layer_shell_v1_destroy(FLayerShell);
     if (FWmBase) xdg_wm_base_destroy(FWmBase);
     if (FShm) wl_shm_destroy(FShm);

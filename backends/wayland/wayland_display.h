@@ -31,6 +31,7 @@ struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct zwp_idle_inhibit_manager_v1;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -85,6 +86,8 @@ class WaylandDisplay final : public DisplayServer {
     wl_shm* Shm() const { return FShm; }
     xdg_wm_base* WmBase() const { return FWmBase; }
     zwlr_layer_shell_v1* LayerShell() const { return FLayerShell; }
+    // Null where the compositor cannot be held off going idle.
+    zwp_idle_inhibit_manager_v1* IdleInhibitor() const { return FIdleInhibitor; }
     // Reads and dispatches what the compositor sent within `timeoutMs`;
     // true when anything was dispatched.
     bool Pump(int timeoutMs);
@@ -131,6 +134,7 @@ class WaylandDisplay final : public DisplayServer {
     xdg_wm_base* FWmBase = nullptr;
     zwlr_layer_shell_v1* FLayerShell = nullptr;
     zxdg_output_manager_v1* FOutputManager = nullptr;
+    zwp_idle_inhibit_manager_v1* FIdleInhibitor = nullptr;
     std::vector<std::unique_ptr<Output>> FOutputs;
     Role FRole = Role::Layer;
     bool FMonitorsChanged = false;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "idle-inhibit-client.h"
 #include "wayland/wayland_display.h"
 #include "wlr-layer-shell-client.h"
 #include "xdg-shell-client.h"
@@ -104,6 +105,9 @@ WaylandWindow::WaylandWindow(WaylandDisplay& display, wl_output* output, const s
         xdg_toplevel_set_app_id(FToplevel, "orvelsaver");
         xdg_toplevel_set_fullscreen(FToplevel, output);
     }
+    if (display.IdleInhibitor())
+        FInhibitor =
+            zwp_idle_inhibit_manager_v1_create_inhibitor(display.IdleInhibitor(), FSurface);
     wl_surface_commit(FSurface);
     // The show sizes its back buffer by ClientSize right after making the window.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -119,6 +123,8 @@ WaylandWindow::~WaylandWindow() {
 
 void WaylandWindow::DropSurface() {
     FBuffers.clear();
+    if (FInhibitor) zwp_idle_inhibitor_v1_destroy(FInhibitor);
+    FInhibitor = nullptr;
     if (FLayer) zwlr_layer_surface_v1_destroy(FLayer);
     if (FToplevel) xdg_toplevel_destroy(FToplevel);
     if (FXdgSurface) xdg_surface_destroy(FXdgSurface);

@@ -19,6 +19,7 @@ struct wl_surface;
 struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_surface_v1;
+struct zwp_idle_inhibitor_v1;
 
 namespace orvel {
 
@@ -74,6 +75,8 @@ class WaylandWindow final : public NativeWindow {
     zwlr_layer_surface_v1* FLayer = nullptr;
     xdg_surface* FXdgSurface = nullptr;
     xdg_toplevel* FToplevel = nullptr;
+    // Holds the desktop's idle time (and its own saver) off while the surface shows.
+    zwp_idle_inhibitor_v1* FInhibitor = nullptr;
     bool FConfigured = false;
     bool FVisible = false;
     TSize FSize{};

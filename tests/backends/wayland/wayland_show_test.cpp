@@ -4,8 +4,10 @@
 // a full-screen toplevel. A key (wtype), pointer moves and a click (through a
 // virtual pointer of this test, the seat has no device of its own) end it;
 // an output plugged in during the show gets a surface of its own, and one
-// unplugged leaves the show running (on a sway nested in the headless one). The times to the first
+// unplugged leaves the show running (on a sway nested in the headless one).
+// The desktop does not go idle while the show is up. The times to the first
 // picture and from the key to the end are printed.
+#include "idle/desktop_idle_sources.h"
 #include "saver_process.h"
 #include "support/session_as_nobody.h"
 
@@ -18,6 +20,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -356,6 +359,26 @@ TEST_F(WaylandShow, PointerMovesAndAClickEndIt) {
         input.give(client);
         EXPECT_EQ(WaitExit(), 0);
     }
+}
+
+// While the show is up the desktop does not go idle; SIGTERM ends it cleanly,
+// and then the desktop does.
+TEST_F(WaylandShow, HoldsTheDesktopOffGoingIdleUntilATermination) {
+    StartShow();
+    ASSERT_TRUE(WaitCovered("HEADLESS-1"));
+    std::string why;
+    const std::unique_ptr<IdleSource> source = OpenWaylandIdleSource(why);
+    ASSERT_TRUE(source) << why;
+    ASSERT_TRUE(source->Watch(300ms));
+    const auto wentIdle = [&] {
+        bool lost = false;
+        const std::vector<IdleEvent> events = source->Dispatch(lost);
+        return std::find(events.begin(), events.end(), IdleEvent::Idle) != events.end();
+    };
+    EXPECT_FALSE(Eventually(wentIdle, 1500ms)) << "the desktop went idle during the show";
+    kill(saver, SIGTERM);
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_TRUE(Eventually(wentIdle, 3s));
 }
 
 // sway 1.7 can neither unplug nor disable a headless output, so outputs come
