@@ -430,9 +430,14 @@ void WaylandDisplay::Flush() {
 }
 
 bool WaylandDisplay::Pump(int timeoutMs) {
-    int dispatched = wl_display_dispatch_pending(FDisplay);
-    while (wl_display_prepare_read(FDisplay) != 0)
-        dispatched += wl_display_dispatch_pending(FDisplay);
+    // A connection the compositor dropped has nothing more to read.
+    if (wl_display_get_error(FDisplay) != 0) return false;
+    int dispatched = std::max(0, wl_display_dispatch_pending(FDisplay));
+    while (wl_display_prepare_read(FDisplay) != 0) {
+        const int more = wl_display_dispatch_pending(FDisplay);
+        if (more < 0) return dispatched > 0;
+        dispatched += more;
+    }
     wl_display_flush(FDisplay);
     const int fd = wl_display_get_fd(FDisplay);
     if (dispatched == 0 && timeoutMs != 0)
@@ -446,7 +451,9 @@ bool WaylandDisplay::Pump(int timeoutMs) {
 }
 
 bool WaylandDisplay::TakeQuitRequest() {
-    if (!FSignals->Take()) return false;
+    // The compositor gone (or the connection broken) ends the show as a
+    // termination does.
+    if (!FSignals->Take() && wl_display_get_error(FDisplay) == 0) return false;
     if (!FWindows.empty()) Post(FWindows.front(), {WM_CLOSE, 0, 0});
     return true;
 }

@@ -5,7 +5,8 @@
 // virtual pointer of this test, the seat has no device of its own) end it;
 // an output plugged in during the show gets a surface of its own, and one
 // unplugged leaves the show running (on a sway nested in the headless one).
-// The desktop does not go idle while the show is up. The times to the first
+// The desktop does not go idle while the show is up; it ends when its
+// compositor goes. The times to the first
 // picture and from the key to the end are printed.
 #include "idle/desktop_idle_sources.h"
 #include "saver_process.h"
@@ -398,6 +399,18 @@ TEST_F(WaylandShow, AnOutputPluggedInGetsItsSurfaceAndOneUnpluggedIsLeft) {
     ASSERT_TRUE(Running()) << "the show ended with its output";
     EXPECT_TRUE(WaitCovered("WL-1"));
     ASSERT_EQ(nested.Run({"wtype", "-s", "300", "-k", "Escape"}), 0);
+    EXPECT_EQ(WaitExit(), 0);
+}
+
+// A compositor that goes away ends the show as a termination does.
+TEST_F(WaylandShow, EndsWhenItsCompositorGoes) {
+    auto nested = std::make_unique<test::HeadlessSway>(tree, "", &sway);
+    if (!nested->Why().empty()) GTEST_SKIP() << "nested sway: " << nested->Why();
+    session = nested.get();
+    StartShow();
+    ASSERT_TRUE(WaitCovered("WL-1"));
+    session = &sway;
+    nested.reset();
     EXPECT_EQ(WaitExit(), 0);
 }
 
