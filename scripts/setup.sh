@@ -51,6 +51,8 @@ packages=(
   # headless, wtype a virtual keyboard that touches sway
   libxss-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols libsystemd-dev
   sway kwin-wayland mutter dbus wtype
+  # the show native on Wayland: key maps; its tests' screenshots under sway
+  libxkbcommon-dev grim
   # stand-ins for GNOME's session manager and screen shield in the idle tests
   python3-dbus python3-gi
   # the show's remote, steered in its tests by a media-player controller and

@@ -240,7 +240,7 @@ void TFullscreenForm::WindowMessage(Screen& screen, const TMessage& message) {
 
 void RunFullscreenForm() {
     EventLoop& loop = EventLoop::Main();
-    auto display = OpenPlatform(loop);
+    auto display = OpenShowPlatform(loop);
     if (!display) return;
     {
         TFullscreenForm form(*display, SaverSetting, LentScreenSaverWindow(), loop);

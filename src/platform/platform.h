@@ -74,4 +74,10 @@ Platform& ChoosePlatform();
 // window the saver shows. Null when there is no display.
 std::unique_ptr<DisplayServer> OpenPlatform(EventLoop& loop);
 
+// OpenPlatform for the show's full-screen windows, which a back end may put on
+// a display of another kind where the desktop has one (a Wayland session);
+// it then installs a platform of its own, whose desktop's monitors are that
+// display's. Defined beside the back ends.
+std::unique_ptr<DisplayServer> OpenShowPlatform(EventLoop& loop);
+
 } // namespace orvel

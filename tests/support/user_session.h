@@ -5,8 +5,6 @@
 // program of the session as `nobody`, with a clean environment holding the
 // session's folders and whatever the test adds.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +18,12 @@
 #include <vector>
 
 #include "support/file_tree.h"
-
-extern char** environ;
+#include "support/session_as_nobody.h"
 
 namespace orvel::test {
 
 class UserSession {
   public:
-    static constexpr uid_t kUser = 65534; // nobody
-    static constexpr gid_t kGroup = 65534;
-
     // Whether this process may start programs as another user.
     static bool Possible() { return geteuid() == 0; }
 
@@ -51,7 +45,7 @@ class UserSession {
 
     // Hands a file or folder of the tree to the session's user.
     void Give(const std::string& path) const {
-        if (chown(path.c_str(), kUser, kGroup) != 0) return;
+        if (chown(path.c_str(), kNobody, kNogroup) != 0) return;
     }
 
     // Starts `args` as the session's user; its output goes to `log` (null
@@ -59,30 +53,11 @@ class UserSession {
     // waited for it. -1 when it could not start.
     pid_t Start(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {},
                 const std::string& log = "/dev/null") {
-        std::vector<std::string> prefix = {"setpriv",
-                                           "--reuid=nobody",
-                                           "--regid=nogroup",
-                                           "--clear-groups",
-                                           "env",
-                                           "-i",
-                                           "PATH=/usr/bin:/bin",
-                                           "HOME=" + home,
-                                           "XDG_RUNTIME_DIR=" + runtime};
-        prefix.insert(prefix.end(), env.begin(), env.end());
-        prefix.insert(prefix.end(), extraEnv.begin(), extraEnv.end());
-        args.insert(args.begin(), prefix.begin(), prefix.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        std::vector<std::string> all = {"PATH=/usr/bin:/bin", "HOME=" + home,
+                                        "XDG_RUNTIME_DIR=" + runtime};
+        all.insert(all.end(), env.begin(), env.end());
+        all.insert(all.end(), extraEnv.begin(), extraEnv.end());
+        const pid_t pid = SpawnAsNobody(std::move(args), all, log);
         if (pid > 0) started.push_back(pid);
         return pid;
     }

@@ -150,9 +150,11 @@ SaverProcess::SaverProcess(const XDisplay& display, const SaverFolder& saver,
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (name == "LSAN_OPTIONS")
-            lsan += ":" + entry.substr(name.size() + 1);
-        else if (name != "DISPLAY" && name != "XSCREENSAVER_WINDOW" && name.rfind("ORVEL_", 0) != 0)
+        if (name == "LSAN_OPTIONS") lsan += ":" + entry.substr(name.size() + 1);
+        // A Wayland session the tests run in would take the show off the
+        // test's own X server.
+        else if (name != "DISPLAY" && name != "XSCREENSAVER_WINDOW" && name != "WAYLAND_DISPLAY" &&
+                 name.rfind("ORVEL_", 0) != 0)
             env.push_back(entry);
     }
     env.push_back(lsan);
