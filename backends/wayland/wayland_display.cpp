@@ -1,6 +1,5 @@
 #include "wayland/wayland_display.h"
 
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -25,11 +24,6 @@ template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface,
         std::uint32_t offered, std::uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
-}
-
-bool Readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 } // namespace
@@ -440,8 +434,12 @@ bool WaylandDisplay::Pump(int timeoutMs) {
     }
     wl_display_flush(FDisplay);
     const int fd = wl_display_get_fd(FDisplay);
-    if (dispatched == 0 && timeoutMs != 0)
-        WaitReadable({fd, FWake->Descriptor(), FSignals->Descriptor()}, timeoutMs);
+    if (dispatched == 0 && timeoutMs != 0) {
+        // The app's own connections (the remote's bus) wake the loop too.
+        std::vector<int> descriptors = FLoop.WatchedDescriptors();
+        descriptors.insert(descriptors.end(), {fd, FWake->Descriptor(), FSignals->Descriptor()});
+        WaitReadable(descriptors, timeoutMs);
+    }
     if (Readable(fd))
         wl_display_read_events(FDisplay);
     else
