@@ -116,7 +116,7 @@ inline constexpr std::array kOptionKeys{
     ORVEL_CHOICE("Set", FolderOrder, 2),       // 0 listing, 1 natural name order, 2 date taken
     ORVEL_KEY("Set", ShuffleMode, Boolean),    // every picture once before any repeats
     ORVEL_KEY("Set", CaptionOutline, Boolean), // dark outline and soft shadow round captions
-    ORVEL_KEY("Set", CaptionTokens, Boolean),  // %date%, %ago%, %place%, %description%, %folder%, %name%, %% in the text
+    ORVEL_KEY("Set", CaptionTokens, Boolean),  // %date%, %ago%, %place% ... in the text
     ORVEL_CHOICE("Set", FillMode, 2),          // 0 fit, 1 crop to fill, 2 fit on a blurred fill
     ORVEL_KEY("Set", PanZoom, Boolean),        // slow drift and zoom between transitions
     ORVEL_KEY("Set", ShowControls, Boolean),   // arrows and space steer the show
