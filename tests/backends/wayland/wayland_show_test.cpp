@@ -208,6 +208,10 @@ class WaylandShow : public testing::Test {
 
     // Starts the show with no X display; `extraEnv` entries are NAME=VALUE.
     void StartShow(const std::vector<std::string>& extraEnv = {}) {
+        StartSaver({folder.Exe(), "/s"}, extraEnv);
+    }
+    void StartSaver(const std::vector<std::string>& args,
+                    const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -222,7 +226,7 @@ class WaylandShow : public testing::Test {
         env.push_back("SDL_AUDIODRIVER=dummy");
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         started = Clock::now();
-        saver = test::StartLogged({folder.Exe(), "/s"}, env, tree.path("saver.log"));
+        saver = test::StartLogged(args, env, tree.path("saver.log"));
         ASSERT_GT(saver, 0);
     }
 
@@ -400,6 +404,30 @@ TEST_F(WaylandShow, AnOutputPluggedInGetsItsSurfaceAndOneUnpluggedIsLeft) {
     EXPECT_TRUE(WaitCovered("WL-1"));
     ASSERT_EQ(nested.Run({"wtype", "-s", "300", "-k", "Escape"}), 0);
     EXPECT_EQ(WaitExit(), 0);
+}
+
+// Idle mode on sway: once the desktop has been idle for the time given, the
+// show comes up over it; a key ends that show while idle mode waits for the
+// next idle period. The times from idle to the first picture and from the key
+// to the show's end are printed.
+TEST_F(WaylandShow, IdleModeStartsTheShowAndAKeyEndsIt) {
+    StartSaver({folder.Exe(), "--idle", folder.Exe(), "--after", "1"});
+    const auto shown = WaitCovered("HEADLESS-1", 15s);
+    ASSERT_TRUE(shown) << "no show after the idle time";
+    std::cout << "[ timing ] idle mode: first picture " << Ms(*shown - 1s)
+              << " ms after the desktop went idle\n";
+    const auto typed = Clock::now();
+    ASSERT_EQ(sway.Run({"wtype", "-s", "300", "-k", "space"}), 0);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const auto shot = Grab("HEADLESS-1");
+            return shot && !shot->Covered();
+        },
+        5s))
+        << "the show stayed after the key";
+    std::cout << "[ timing ] idle mode: show gone " << Ms(Clock::now() - typed - 300ms)
+              << " ms after the key\n";
+    EXPECT_TRUE(Running()) << "idle mode itself ended with the show";
 }
 
 // A compositor that goes away ends the show as a termination does.
