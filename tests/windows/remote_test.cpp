@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "saver_process.h"
@@ -87,9 +86,12 @@ class RemoteTest : public ::testing::Test {
     // The value of a string entry of the player's Metadata.
     static std::string MetadataEntry(const SaverProcess& show, const std::string& key) {
         const std::string metadata = Get(show, kPlayer, "Metadata");
-        std::smatch match;
-        const std::regex entry("'" + key + "': <'([^']*)'>");
-        return std::regex_search(metadata, match, entry) ? match[1].str() : "";
+        const std::string opening = "'" + key + "': <'";
+        const std::size_t at = metadata.find(opening);
+        if (at == std::string::npos) return "";
+        const std::size_t from = at + opening.size();
+        const std::size_t to = metadata.find('\'', from);
+        return to == std::string::npos ? "" : metadata.substr(from, to - from);
     }
     static std::string Playback(const SaverProcess& show) {
         return Get(show, kPlayer, "PlaybackStatus");
