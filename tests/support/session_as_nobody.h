@@ -44,8 +44,15 @@ inline pid_t SpawnAsNobody(std::vector<std::string> args, const std::vector<std:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // A group of its own, so that ending it ends what it started (a session
+    // bus's daemon and compositor under dbus-run-session).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, "setpriv", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, "setpriv", &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -91,7 +98,7 @@ class HeadlessSway {
     }
     ~HeadlessSway() {
         if (FPid <= 0) return;
-        kill(FPid, SIGTERM);
+        kill(-FPid, SIGTERM);
         waitpid(FPid, nullptr, 0);
     }
     HeadlessSway(const HeadlessSway&) = delete;

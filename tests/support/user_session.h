@@ -72,10 +72,11 @@ class UserSession {
         return ok;
     }
 
-    // Ends a program the session started (SIGTERM) and reaps it.
+    // Ends a program the session started, with everything it started in
+    // turn (SIGTERM to its group), and reaps it.
     void Stop(pid_t pid) {
         if (pid <= 0) return;
-        kill(pid, SIGTERM);
+        kill(-pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         std::erase(started, pid);
     }
