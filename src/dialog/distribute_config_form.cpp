@@ -361,41 +361,49 @@ void TDistributeConfigForm::BuildAboutPage() {
 void TDistributeConfigForm::BuildMorePage() {
     Origin sheet{PageControl1->x() + kSheetLeft, PageControl1->y() + kSheetTop};
 
-    FoldersGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 6, 183, 90, "Folders");
+    FoldersGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 4, 183, 100, "Folders");
     Origin box = Inside(FoldersGroup);
-    FolderFormatsCheck = Check(box, 8, 18, 168, 17, "Every picture format");
-    SubfoldersCheck = Check(box, 8, 38, 168, 17, "Include sub-folders");
-    FolderOrderLabel = Label(box, 8, 64, "Order:");
-    FolderOrderCombo = Choice(box, 52, 60, 123, {"As listed", "By name", "By date taken"});
+    FolderFormatsCheck = Check(box, 8, 16, 168, 17, "Every picture format");
+    SubfoldersCheck = Check(box, 8, 34, 168, 17, "Include sub-folders");
+    WatchFoldersCheck = Check(box, 8, 52, 168, 17, "Follow new and removed files");
+    FolderOrderLabel = Label(box, 8, 76, "Order:");
+    FolderOrderCombo = Choice(box, 52, 72, 123, {"As listed", "By name", "By date taken"});
     FoldersGroup->end();
 
-    PicturesGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 6, 177, 90, "Pictures");
+    PicturesGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 4, 177, 100, "Pictures");
     box = Inside(PicturesGroup);
-    AutoRotateCheck = Check(box, 8, 18, 162, 17, "Turn photos upright");
-    ShuffleModeCheck = Check(box, 8, 38, 162, 17, "Each one before repeats");
-    FillModeLabel = Label(box, 8, 64, "Fill:");
-    FillModeCombo = Choice(box, 46, 60, 123, {"Fit", "Crop to fill", "Blurred bars"});
+    AutoRotateCheck = Check(box, 8, 16, 162, 17, "Turn photos upright");
+    PairPortraitsCheck = Check(box, 8, 34, 162, 17, "Two portraits side by side");
+    ShuffleModeLabel = Label(box, 8, 56, "Deal:");
+    ShuffleModeCombo =
+        Choice(box, 46, 52, 123, {"Plain random", "Each before repeats", "Weighted rounds"});
+    ShuffleModeCombo->tooltip("Weighted rounds: this day in earlier years first, recent "
+                              "photos earlier, no folder taking over");
+    FillModeLabel = Label(box, 8, 78, "Fill:");
+    FillModeCombo = Choice(box, 46, 74, 123, {"Fit", "Crop to fill", "Blurred bars"});
     PicturesGroup->end();
 
-    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 100, 183, 72, "Caption");
+    CaptionGroup = new FlatGroupBox(sheet.X + 10, sheet.Y + 108, 183, 66, "Caption");
     box = Inside(CaptionGroup);
-    CaptionOutlineCheck = Check(box, 8, 16, 168, 17, "Outline and shadow");
-    CaptionTokensCheck = Check(box, 8, 35, 168, 17, "Tokens such as %name%");
+    CaptionOutlineCheck = Check(box, 8, 14, 168, 17, "Outline and shadow");
+    CaptionTokensCheck = Check(box, 8, 32, 168, 17, "Tokens such as %name%");
     CaptionTokensCheck->tooltip("%date%  %ago%  %place%  %description%  %folder%  %name%  %%");
     CaptionGroup->end();
 
-    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 100, 177, 72, "During the show");
+    ShowGroup = new FlatGroupBox(sheet.X + 200, sheet.Y + 108, 177, 66, "During the show");
     box = Inside(ShowGroup);
-    PanZoomCheck = Check(box, 8, 16, 162, 17, "Slow pan and zoom");
-    ShowControlsCheck = Check(box, 8, 35, 162, 17, "Arrows and space steer");
-    RemoteControlCheck = Check(box, 8, 54, 162, 17, "Remote on the session bus");
+    PanZoomCheck = Check(box, 8, 14, 162, 17, "Slow pan and zoom");
+    ShowControlsCheck = Check(box, 8, 31, 162, 17, "Arrows and space steer");
+    RemoteControlCheck = Check(box, 8, 48, 162, 17, "Remote on the session bus");
     ShowGroup->end();
 
     Bind("FolderFormats", FolderFormatsCheck);
     Bind("Subfolders", SubfoldersCheck);
+    Bind("WatchFolders", WatchFoldersCheck);
     Bind("FolderOrder", FolderOrderCombo);
     Bind("AutoRotate", AutoRotateCheck);
-    Bind("ShuffleMode", ShuffleModeCheck);
+    Bind("PairPortraits", PairPortraitsCheck);
+    Bind("ShuffleMode", ShuffleModeCombo);
     Bind("FillMode", FillModeCombo);
     Bind("CaptionOutline", CaptionOutlineCheck);
     Bind("CaptionTokens", CaptionTokensCheck);

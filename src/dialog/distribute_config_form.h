@@ -104,11 +104,14 @@ class TDistributeConfigForm : public Fl_Double_Window {
     FlatGroupBox* FoldersGroup = nullptr;
     FlatCheck* FolderFormatsCheck = nullptr;
     FlatCheck* SubfoldersCheck = nullptr;
+    FlatCheck* WatchFoldersCheck = nullptr;
     FormLabel* FolderOrderLabel = nullptr;
     Fl_Choice* FolderOrderCombo = nullptr;
     FlatGroupBox* PicturesGroup = nullptr;
     FlatCheck* AutoRotateCheck = nullptr;
-    FlatCheck* ShuffleModeCheck = nullptr;
+    FlatCheck* PairPortraitsCheck = nullptr;
+    FormLabel* ShuffleModeLabel = nullptr;
+    Fl_Choice* ShuffleModeCombo = nullptr;
     FormLabel* FillModeLabel = nullptr;
     Fl_Choice* FillModeCombo = nullptr;
     FlatGroupBox* CaptionGroup = nullptr;

@@ -106,8 +106,10 @@ struct TSaverSetting {
     bool AutoRotate = true;
     bool FolderFormats = false;
     bool Subfolders = false;
+    bool WatchFolders = false;
     std::uint8_t FolderOrder = 0;
-    bool ShuffleMode = false;
+    std::uint8_t ShuffleMode = 0;
+    bool PairPortraits = false;
     bool CaptionOutline = false;
     bool CaptionTokens = false;
     std::uint8_t FillMode = 0;

@@ -113,8 +113,10 @@ inline constexpr std::array kOptionKeys{
     ORVEL_KEY("Set", AutoRotate, Boolean),     // turn photos upright by their orientation
     ORVEL_KEY("Set", FolderFormats, Boolean),  // folders give every known picture format
     ORVEL_KEY("Set", Subfolders, Boolean),     // folders are walked with their sub-folders
+    ORVEL_KEY("Set", WatchFolders, Boolean),   // pictures added to or taken from folders follow
     ORVEL_CHOICE("Set", FolderOrder, 2),       // 0 listing, 1 natural name order, 2 date taken
-    ORVEL_KEY("Set", ShuffleMode, Boolean),    // every picture once before any repeats
+    ORVEL_CHOICE("Set", ShuffleMode, 2),       // 0 random, 1 each once a round, 2 weighted round
+    ORVEL_KEY("Set", PairPortraits, Boolean),  // two portraits side by side on a landscape screen
     ORVEL_KEY("Set", CaptionOutline, Boolean), // dark outline and soft shadow round captions
     ORVEL_KEY("Set", CaptionTokens, Boolean),  // %date%, %ago%, %place% ... in the text
     ORVEL_CHOICE("Set", FillMode, 2),          // 0 fit, 1 crop to fill, 2 fit on a blurred fill

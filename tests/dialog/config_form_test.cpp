@@ -399,12 +399,13 @@ TEST_F(ConfigFormTest, MorePageShowsEveryOptionOfOurOwn) {
     Open("");
     EXPECT_TRUE(Form->AutoRotateCheck->value()) << "on by default";
     for (const FlatCheck* off :
-         {Form->FolderFormatsCheck, Form->SubfoldersCheck, Form->ShuffleModeCheck,
-          Form->CaptionOutlineCheck, Form->CaptionTokensCheck, Form->PanZoomCheck,
-          Form->ShowControlsCheck, Form->RemoteControlCheck})
+         {Form->FolderFormatsCheck, Form->SubfoldersCheck, Form->WatchFoldersCheck,
+          Form->PairPortraitsCheck, Form->CaptionOutlineCheck, Form->CaptionTokensCheck,
+          Form->PanZoomCheck, Form->ShowControlsCheck, Form->RemoteControlCheck})
         EXPECT_FALSE(off->value()) << off->label();
     EXPECT_EQ(Form->FolderOrderCombo->value(), 0);
     EXPECT_EQ(Form->FillModeCombo->value(), 0);
+    EXPECT_EQ(Form->ShuffleModeCombo->value(), 0);
 }
 
 // OK writes a key of our own only when the file holds it or the person

@@ -292,9 +292,9 @@ TEST_F(DialogWindowTest, MorePageAddsOnlyTheOptionTicked) {
 
     std::string after = Settings();
     EXPECT_EQ(LineOf(after, "ShowControls"), "ShowControls=1");
-    for (const char* key :
-         {"AutoRotate", "FolderFormats", "Subfolders", "FolderOrder", "ShuffleMode",
-          "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom", "RemoteControl"})
+    for (const char* key : {"AutoRotate", "FolderFormats", "Subfolders", "FolderOrder",
+                            "ShuffleMode", "CaptionOutline", "CaptionTokens", "FillMode", "PanZoom",
+                            "RemoteControl", "WatchFolders", "PairPortraits"})
         EXPECT_EQ(LineOf(after, key), "") << key;
 }
 
