@@ -70,6 +70,13 @@ int PictureChooser::NextShuffled(const std::string& current) {
     return shuffle_->Next(current, seed());
 }
 
+void PictureChooser::Follow(const ListEdit& edit) {
+    if (!shuffle_) return;
+    shuffle_->Remove(edit);
+    if (!edit.added.empty()) shuffle_->Add(edit, std::uint32_t(Random(0x7FFFFFFF)));
+    SavePlace();
+}
+
 void PictureChooser::SavePlace() const {
     if (!shuffle_ || stateFile_.empty()) return;
     // A place that cannot be kept costs only fairness across runs.

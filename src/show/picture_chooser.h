@@ -37,6 +37,9 @@ class PictureChooser {
     // this run only.
     void SetStateFile(std::string path) { stateFile_ = std::move(path); }
     const std::string& StateFile() const { return stateFile_; }
+    // The list changed (list_edit.h): the fair shuffle's round follows it, new
+    // pictures joining this round.
+    void Follow(const ListEdit& edit);
     // Keeps the fair shuffle's place once a picture is on its way to the screen.
     void SavePlace() const;
 

@@ -115,6 +115,22 @@ void TRunOrvelscreen::StartAtEntry(int index) {
     if (count > 0 && index >= 0) FSequenceIndex = index % count - 1;
 }
 
+void TRunOrvelscreen::FollowList(const ListEdit& edit) {
+    if (FPhase == ShowPhase::Stopped) return;
+    FSequenceIndex = edit.Follow(FSequenceIndex);
+    FHistory.Renumber([&edit](int index) { return edit.Follow(index); });
+    try {
+        FChooser.Follow(edit);
+        if (!FLookAhead.Follow(edit)) return;
+        if (FPhase == ShowPhase::Preparing)
+            ContinueTick();
+        else if (FPhase == ShowPhase::Standing)
+            LookAheadNext();
+    } catch (const std::bad_alloc&) {
+        // The tick chooses again.
+    }
+}
+
 void TRunOrvelscreen::ApplySettings() {
     TOrvelscreen& d = *FDisplay;
     d.EnlargePicture = settings_.StetchImage;

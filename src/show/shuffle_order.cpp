@@ -117,6 +117,43 @@ bool ShuffleOrder::BringForward(const std::vector<std::string>& avoid) {
     return false;
 }
 
+void ShuffleOrder::Remove(const ListEdit& edit) {
+    fingerprint_ = Fingerprint(*pictures_);
+    if (order_.size() != edit.newIndexOf.size()) {
+        // Dealt for another list than the edit's: a new round of this one.
+        position_ = 0;
+        before_ = last_ = -1;
+        Deal();
+        return;
+    }
+    const auto renumber = [&edit](int index) {
+        return index < 0 ? -1 : edit.newIndexOf[std::size_t(index)];
+    };
+    std::size_t kept = 0;
+    int position = position_;
+    for (std::size_t at = 0; at < order_.size(); ++at) {
+        const int index = renumber(order_[at]);
+        if (index >= 0)
+            order_[kept++] = index;
+        else if (int(at) < position_)
+            --position;
+    }
+    order_.resize(kept);
+    position_ = position;
+    before_ = renumber(before_);
+    last_ = renumber(last_);
+}
+
+void ShuffleOrder::Add(const ListEdit& edit, std::uint32_t seed) {
+    fingerprint_ = Fingerprint(*pictures_);
+    if (order_.size() + edit.added.size() != pictures_->size()) return; // Next deals afresh
+    const Generator draw(seed);
+    for (const int index : edit.added) {
+        const int left = int(order_.size()) - position_;
+        order_.insert(order_.begin() + position_ + draw(left + 1), index);
+    }
+}
+
 std::string ShuffleOrder::State() const {
     return std::string(kStateHeader) + "\nlist " + std::to_string(pictures_->size()) + " " +
            Hex(fingerprint_, 16) + "\nseed " + std::to_string(seed_) + "\nbefore " +

@@ -9,6 +9,7 @@
 // Only the main thread uses it, through the slideshow driver.
 
 #include "os/paths.h"
+#include "show/list_edit.h"
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,15 @@ class ShuffleOrder {
     // to the round's next place, the others keeping their order (the round
     // still shows each entry once). False when every one left is avoided.
     bool BringForward(const std::vector<std::string>& avoid);
+
+    // The list changed under the order (list_edit.h); call Remove, then Add,
+    // once the list holds its new texts. Remove takes the entries that left
+    // out of the round and renumbers the rest; Add deals the entries that
+    // joined into what is left of this round, at places drawn from `seed`, so
+    // they come up in this round and not only the next. The place the order
+    // keeps then belongs to the new list: a later run over it takes it up.
+    void Remove(const ListEdit& edit);
+    void Add(const ListEdit& edit, std::uint32_t seed);
 
     // How many entries of this round have been taken.
     int Position() const { return position_; }
