@@ -135,6 +135,63 @@ TEST(ShuffleOrder, DamagedOrStaleStateIsRefusedAndTheFreshRoundKept) {
     EXPECT_EQ(resumed.Position(), 3);
 }
 
+// The list changing under a round (WatchFolders): pictures that joined come up
+// in this round, those that left do not, each entry shown so far in the round
+// stays shown, and the place kept is one a later run over the new list takes up.
+TEST(ShuffleOrder, ARoundFollowsTheListChangingUnderIt) {
+    const struct {
+        const char* what;
+        std::vector<int> removed; // old indexes
+        int added;
+    } cases[] = {
+        {"pictures joined", {}, 3},
+        {"pictures left", {0, 5, 9}, 0},
+        {"both", {2, 3}, 4},
+        {"every picture left", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextList list = Numbered(10);
+        std::uint32_t seed = 11;
+        ShuffleOrder order(list, seed);
+        std::string shown;
+        const std::vector<int> taken = Take(order, list, 4, shown, seed);
+        std::set<std::string> seen, left;
+        for (const int index : taken)
+            seen.insert(list[std::size_t(index)]);
+        TextList changed;
+        for (int i = 0; i < int(list.size()); ++i)
+            if (std::ranges::find(c.removed, i) == c.removed.end())
+                changed.push_back(list[std::size_t(i)]);
+            else
+                left.insert(list[std::size_t(i)]);
+        for (int i = 0; i < c.added; ++i)
+            changed.insert(changed.begin() + std::min<std::ptrdiff_t>(2 * i, std::ssize(changed)),
+                           "/new/" + std::to_string(i) + ".jpg");
+        const ListEdit edit = EditBetween(list, changed);
+        list = changed;
+        order.Remove(edit);
+        order.Add(edit, 99);
+
+        // The rest of the round: every entry not yet shown, the new ones among them.
+        std::set<std::string> rest;
+        for (const std::string& text : list)
+            if (!seen.contains(text)) rest.insert(text);
+        std::set<std::string> dealt;
+        for (int i = 0; i < int(rest.size()); ++i) {
+            const int index = order.Next(shown, seed = seed * 69069u + 1u);
+            ASSERT_GE(index, 0);
+            ASSERT_LT(index, int(list.size()));
+            dealt.insert(shown = list[std::size_t(index)]);
+        }
+        EXPECT_EQ(dealt, rest);
+        EXPECT_EQ(order.Position(), int(list.size())); // the round is over
+
+        ShuffleOrder resumed(list, 5);
+        EXPECT_TRUE(resumed.Restore(order.State()));
+    }
+}
+
 TEST(ShuffleOrder, StateFileIsNamedAfterTheSettingsInTheStateFolder) {
     const char* saved = std::getenv("XDG_STATE_HOME");
     const std::string keep = saved ? saved : "";
