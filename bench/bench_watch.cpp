@@ -115,7 +115,7 @@ struct Followed {
     Followed() {
         ExpandPictureEntries(entries, FolderScan{}, pictures);
         library = std::make_unique<PictureLibrary>(pictures, entries, FolderScan{},
-                                                   OpenFolderWatch(), loop);
+                                                   OpenFolderWatch(), nullptr, loop);
     }
     bool Holds(const std::string& path) const {
         return std::find(pictures.begin(), pictures.end(), path) != pictures.end();

@@ -255,9 +255,9 @@ void RunFullscreenForm() {
         form.ClearMusic = [] { orvel::ClearMusic(); };
         form.StopMusic = [] { orvel::StopMusic(); };
         form.Show();
-        // Goes before the form, whose slideshows it tells of changes.
-        const std::unique_ptr<PictureLibrary> library = FollowPictureFolders(SaverData, loop);
-        if (library) library->OnEdit = [&form](const ListEdit& edit) { form.FollowList(edit); };
+        // Ends before the form, whose slideshows it tells of changes.
+        const std::unique_ptr<PictureLibrary> library = FollowPictureFolders(
+            SaverData, [&form](const ListEdit& edit) { form.FollowList(edit); }, loop);
         loop.Run();
     }
     // The show's windows are gone before the players go: a tune still

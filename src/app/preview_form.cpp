@@ -96,12 +96,13 @@ void RunPreviewForm(HWND parentWindow) {
     TPreviewForm form(*display, SaverSetting, parentWindow, loop);
     if (!form.Created()) return;
     form.Show();
-    // Goes before the form, whose slideshow it tells of changes.
-    const std::unique_ptr<PictureLibrary> library = FollowPictureFolders(SaverData, loop);
-    if (library)
-        library->OnEdit = [&form](const ListEdit& edit) {
+    // Ends before the form, whose slideshow it tells of changes.
+    const std::unique_ptr<PictureLibrary> library = FollowPictureFolders(
+        SaverData,
+        [&form](const ListEdit& edit) {
             if (TRunOrvelscreen* runner = form.Runner()) runner->FollowList(edit);
-        };
+        },
+        loop);
     loop.Run();
 }
 

@@ -22,9 +22,10 @@ std::uint32_t LookIntervalMs(double lookSeconds, double listingSeconds) {
 }
 
 PictureLibrary::PictureLibrary(TextList& pictures, TextList entries, const FolderScan& scan,
-                               std::unique_ptr<FolderWatch> watch, EventLoop& loop)
-    : FPictures(pictures), FEntries(std::move(entries)), FScan(scan), FWatch(std::move(watch)),
-      FLoop(loop), FQuiet(loop), FLook(loop) {
+                               std::unique_ptr<FolderWatch> watch, EditHandler onEdit,
+                               EventLoop& loop)
+    : FPictures(pictures), FOnEdit(std::move(onEdit)), FEntries(std::move(entries)), FScan(scan),
+      FWatch(std::move(watch)), FLoop(loop), FQuiet(loop), FLook(loop) {
     FQuiet.SetEnabled(false);
     FQuiet.SetInterval(kQuietMs);
     FQuiet.OnTimer = [this] { Settle(); };
@@ -113,7 +114,7 @@ void PictureLibrary::Expand() {
     if (!edit.Unchanged()) {
         FPictures = std::move(fresh);
         ++FUpdates;
-        if (OnEdit) OnEdit(edit);
+        if (FOnEdit) FOnEdit(edit);
     }
     Follow(listed);
 }
@@ -159,11 +160,12 @@ void PictureLibrary::Follow(const std::vector<ListedFolder>& listed) {
     FLook.SetEnabled(unwatched > 0);
 }
 
-std::unique_ptr<PictureLibrary> FollowPictureFolders(TSaverData& data, EventLoop& loop) {
+std::unique_ptr<PictureLibrary>
+FollowPictureFolders(TSaverData& data, PictureLibrary::EditHandler onEdit, EventLoop& loop) {
     if (!data.Setting.WatchFolders || !data.SettingFile) return nullptr;
     return std::make_unique<PictureLibrary>(
         data.Setting.Pictures, SectionEntries(*data.SettingFile, "Pictures", data.Place),
-        FolderScan::Of(data.Setting), OpenFolderWatch(), loop);
+        FolderScan::Of(data.Setting), OpenFolderWatch(), std::move(onEdit), loop);
 }
 
 } // namespace orvel

@@ -46,18 +46,20 @@ std::uint32_t LookIntervalMs(double lookSeconds, double listingSeconds);
 
 class PictureLibrary {
   public:
+    // Called after the list changed, with how; the list holds its new texts.
+    using EditHandler = std::function<void(const ListEdit&)>;
+
     // Follows `pictures`, expanded from `entries` (SectionEntries of the
-    // picture section) as `scan` says. Lists the folders once now to learn
-    // which to watch (and takes up what changed since the list was made).
-    // `watch` null: every folder is looked at now and then.
+    // picture section) as `scan` says, telling `onEdit` of each change. Lists
+    // the folders once now to learn which to watch, and takes up what changed
+    // since the list was made. `watch` null: every folder is looked at now
+    // and then.
     PictureLibrary(TextList& pictures, TextList entries, const FolderScan& scan,
-                   std::unique_ptr<FolderWatch> watch, EventLoop& loop = EventLoop::Main());
+                   std::unique_ptr<FolderWatch> watch, EditHandler onEdit,
+                   EventLoop& loop = EventLoop::Main());
     ~PictureLibrary();
     PictureLibrary(const PictureLibrary&) = delete;
     PictureLibrary& operator=(const PictureLibrary&) = delete;
-
-    // Called after the list changed, with how; the list holds its new texts.
-    std::function<void(const ListEdit&)> OnEdit;
 
     // What the loop calls: changes can be read; the folders have been quiet;
     // time to look at the unwatched folders.
@@ -86,6 +88,7 @@ class PictureLibrary {
     bool Counts(const FolderChange& change) const;
 
     TextList& FPictures;
+    const EditHandler FOnEdit;
     const TextList FEntries;
     const FolderScan FScan;
     std::unique_ptr<FolderWatch> FWatch;
@@ -104,6 +107,7 @@ class PictureLibrary {
 // The library of the loaded settings when they ask for one (WatchFolders),
 // else null.
 std::unique_ptr<PictureLibrary> FollowPictureFolders(TSaverData& data,
+                                                     PictureLibrary::EditHandler onEdit,
                                                      EventLoop& loop = EventLoop::Main());
 
 } // namespace orvel

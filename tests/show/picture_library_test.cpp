@@ -53,8 +53,7 @@ class Library : public ::testing::Test {
         ExpandPictureEntries(entries, scan, pictures);
         library = std::make_unique<PictureLibrary>(
             pictures, entries, scan, withWatch ? std::make_unique<FakeWatch>(watch) : nullptr,
-            loop);
-        library->OnEdit = [this](const ListEdit& edit) { edits.push_back(edit); };
+            [this](const ListEdit& edit) { edits.push_back(edit); }, loop);
     }
     // The watch reports `changes`; the folders then stay quiet.
     void Report(std::vector<FolderChange> changes) {
@@ -284,7 +283,7 @@ TEST(SystemFolderWatch, PicturesFollowTheFolders) {
     EventLoop loop;
     TextList entries{tree.root()}, pictures;
     ExpandPictureEntries(entries, ByName(true), pictures);
-    PictureLibrary library(pictures, entries, ByName(true), std::move(watch), loop);
+    PictureLibrary library(pictures, entries, ByName(true), std::move(watch), nullptr, loop);
     const auto waitFor = [&](const TextList& expected) {
         for (int turn = 0; turn < 200 && pictures != expected; ++turn) {
             loop.WaitForMessages(100);

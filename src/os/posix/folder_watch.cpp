@@ -103,14 +103,16 @@ class InotifyWatch final : public FolderWatch {
             folders_.erase(found);
             return;
         }
-        if (event.mask & (IN_MOVED_TO | IN_CREATE))
-            // A new file counts only once written (IN_CLOSE_WRITE).
-            if (isFolder) changes.push_back({Kind::FolderIn, folder, std::move(name)});
-        if (event.mask & IN_CLOSE_WRITE || (event.mask & IN_MOVED_TO && !isFolder))
-            changes.push_back({Kind::FileIn, folder, std::move(name)});
+        Kind kind;
         if (event.mask & (IN_DELETE | IN_MOVED_FROM))
-            changes.push_back(
-                {isFolder ? Kind::FolderOut : Kind::FileOut, folder, std::move(name)});
+            kind = isFolder ? Kind::FolderOut : Kind::FileOut;
+        else if (isFolder && event.mask & (IN_CREATE | IN_MOVED_TO))
+            kind = Kind::FolderIn;
+        else if (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO))
+            kind = Kind::FileIn;
+        else
+            return; // a file just made counts once written to its end
+        changes.push_back({kind, folder, std::move(name)});
     }
 
     int fd_;
