@@ -215,11 +215,18 @@ class FolderWalk {
 
 // Oldest first; pictures whose date cannot be read go last. Equal dates keep
 // an order that does not depend on the folder listing.
-void SortByDateTaken(TextList& paths) {
+void SortByDateTaken(TextList& paths, DateTakenCache* dates) {
     std::vector<std::pair<std::optional<DateTaken>, std::size_t>> keys;
     keys.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        keys.emplace_back(pictureDateTaken(paths[i]), i);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!dates) {
+            keys.emplace_back(pictureDateTaken(paths[i]), i);
+            continue;
+        }
+        const auto [known, isNew] = dates->try_emplace(paths[i]);
+        if (isNew) known->second = pictureDateTaken(paths[i]);
+        keys.emplace_back(known->second, i);
+    }
     std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first && (!b.first || *a.first < *b.first);
         return NaturalLess(paths[a.second], paths[b.second]);
@@ -256,7 +263,7 @@ void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures,
     FolderWalk walk(scan, byDate ? nullptr : &pictures, listed);
     walk.Walk(WithTrailingSeparator(folder), 0);
     if (!byDate) return;
-    SortByDateTaken(walk.found);
+    SortByDateTaken(walk.found, scan.dates);
     pictures.AppendUnlessListed(walk.found);
 }
 

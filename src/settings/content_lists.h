@@ -6,14 +6,17 @@
 // a Boolean with default true.
 
 #include "config/ini_file.h"
+#include "imaging/date_taken.h"
 #include "os/folder_listing.h"
 #include "os/paths.h"
 #include "settings/saver_setting.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orvel {
@@ -58,6 +61,10 @@ class PictureListBuilder {
 // as resource folder + "sample/" + that part; the entry becomes the path found.
 bool ResolveEntry(std::string& entry, const TSaverPlace& place);
 
+// Dates taken that an earlier expansion read, by path: one that expands the
+// same folders again reads only the pictures new to it.
+using DateTakenCache = std::unordered_map<std::string, std::optional<DateTaken>>;
+
 // How a folder entry of the picture list expands. The default is the classic
 // expansion; the options (keys FolderFormats, Subfolders, FolderOrder) widen it.
 struct FolderScan {
@@ -69,6 +76,8 @@ struct FolderScan {
     // back up ends there. Folders whose names begin with "." are left out.
     bool subfolders = false;
     Order order = Order::Listing;
+    // By date taken, the dates known already and where new ones are kept.
+    DateTakenCache* dates = nullptr;
 
     static FolderScan Of(const TSaverSetting& setting);
 };

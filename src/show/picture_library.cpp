@@ -32,7 +32,10 @@ PictureLibrary::PictureLibrary(TextList& pictures, TextList entries, const Folde
     FLook.SetEnabled(false);
     FLook.OnTimer = [this] { LookAgain(); };
     if (FWatch) FWatchId = FLoop.WatchDescriptor(FWatch->Descriptor(), [this] { ReadChanges(); });
-    Expand();
+    // The list was just made: its folders are all this listing is for, and
+    // by date taken, reading every date again would double the start-up.
+    FScan.dates = &FDates;
+    Expand(FScan.order == FolderScan::Order::DateTaken);
     FStarted = true;
 }
 
@@ -70,9 +73,34 @@ void PictureLibrary::ReadChanges() {
     for (const FolderChange& change : FChanges) {
         // A folder whose watch ended is watched afresh if it is listed again.
         if (change.kind == FolderChange::Kind::FolderGone) FFolders.erase(change.folder);
+        ForgetDates(change);
         counts = counts || Counts(change);
     }
     if (counts) Gather();
+}
+
+void PictureLibrary::ForgetDates(const FolderChange& change) {
+    if (FDates.empty()) return;
+    using Kind = FolderChange::Kind;
+    switch (change.kind) {
+    case Kind::FileIn:
+    case Kind::FileOut:
+        FDates.erase(change.folder + change.name);
+        return;
+    case Kind::FolderIn:
+    case Kind::FolderOut:
+    case Kind::FolderGone: {
+        const std::string below = change.kind == Kind::FolderGone
+                                      ? change.folder
+                                      : change.folder + change.name + kPathSeparator;
+        std::erase_if(FDates,
+                      [&below](const auto& known) { return known.first.starts_with(below); });
+        return;
+    }
+    case Kind::Overflow:
+        FDates.clear();
+        return;
+    }
 }
 
 void PictureLibrary::Gather() {
@@ -104,12 +132,18 @@ void PictureLibrary::LookAgain() {
     if (FLook.Enabled()) FLook.SetInterval(LookIntervalMs(seconds, FListingSeconds));
 }
 
-void PictureLibrary::Expand() {
+void PictureLibrary::Expand(bool learnOnly) {
     const auto start = std::chrono::steady_clock::now();
     TextList fresh;
     std::vector<ListedFolder> listed;
-    ExpandPictureEntries(FEntries, FScan, fresh, &listed);
+    FolderScan scan = FScan;
+    if (learnOnly) scan.order = FolderScan::Order::Listing;
+    ExpandPictureEntries(FEntries, scan, fresh, &listed);
     if (FListingSeconds == 0) FListingSeconds = std::max(SecondsSince(start), 1e-6);
+    if (learnOnly) {
+        Follow(listed);
+        return;
+    }
     const ListEdit edit = EditBetween(FPictures, fresh);
     if (!edit.Unchanged()) {
         FPictures = std::move(fresh);

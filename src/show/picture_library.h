@@ -80,8 +80,10 @@ class PictureLibrary {
         bool watched = false;
     };
     // Expands the entries again, hands the show the change and follows the
-    // folders listed.
-    void Expand();
+    // folders listed. `learnOnly`: only the folders are wanted.
+    void Expand(bool learnOnly = false);
+    // Dates read before that may no longer be those of the files `change` names.
+    void ForgetDates(const FolderChange& change);
     void Follow(const std::vector<ListedFolder>& listed);
     // A change that counts: gathered, taken up once the folders are quiet.
     void Gather();
@@ -90,7 +92,8 @@ class PictureLibrary {
     TextList& FPictures;
     const EditHandler FOnEdit;
     const TextList FEntries;
-    const FolderScan FScan;
+    FolderScan FScan;
+    DateTakenCache FDates;
     std::unique_ptr<FolderWatch> FWatch;
     EventLoop& FLoop;
     int FWatchId = 0;

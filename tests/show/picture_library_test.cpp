@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
@@ -157,6 +158,27 @@ TEST_F(Library, ChangesReportedTakeTheListToWhatTheFoldersHold) {
         for (const auto& entry : fs::directory_iterator(tree.root()))
             fs::remove_all(entry.path());
     }
+}
+
+// By date taken (here the files' times, as they hold no EXIF), a new picture
+// goes by its date, and one written anew is dated anew, not by what was read before.
+TEST_F(Library, ByDateTakenAPictureGoesByItsDate) {
+    const auto dated = [this](const char* name, int year) {
+        tree.write(name, "p");
+        fs::last_write_time(tree.path(name), fs::file_time_type::clock::now() -
+                                                 std::chrono::hours(24 * 365 * (2030 - year)));
+        return FolderChange{Kind::FileIn, tree.root(), name};
+    };
+    dated("a.jpg", 2001);
+    dated("c.jpg", 2003);
+    FolderScan byDate;
+    byDate.order = FolderScan::Order::DateTaken;
+    Start(byDate);
+    ASSERT_EQ(Names(), (TextList{"a.jpg", "c.jpg"}));
+    Report({dated("b.jpg", 2002)});
+    EXPECT_EQ(Names(), (TextList{"a.jpg", "b.jpg", "c.jpg"}));
+    Report({dated("a.jpg", 2004)});
+    EXPECT_EQ(Names(), (TextList{"b.jpg", "c.jpg", "a.jpg"}));
 }
 
 TEST_F(Library, TheEditSaysWhereEachEntryWent) {
