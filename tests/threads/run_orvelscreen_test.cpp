@@ -240,7 +240,8 @@ TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
 
 TEST_F(Slideshow, ShuffleShowsEveryPictureOnceAcrossRuns) {
     settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
-    settings.RandomImage = settings.ShuffleMode = true;
+    settings.RandomImage = true;
+    settings.ShuffleMode = 1;
     const std::string stateFile = folder.file("state/Show.shuffle");
     std::vector<std::string> shown;
     for (const int run : {4, 2}) {
@@ -866,7 +867,8 @@ TEST_F(Slideshow, HiddenPicturesArePassedOverAndTheShuffleCompletesItsRounds) {
     const std::string hiddenOne = settings.Pictures[1];
     auto hidden = std::make_shared<HiddenPictures>(folder.file("state/hidden"));
     ASSERT_TRUE(hidden->Hide(*PictureKey(hiddenOne), hiddenOne));
-    settings.RandomImage = settings.ShuffleMode = true;
+    settings.RandomImage = true;
+    settings.ShuffleMode = 1;
     Start();
     driver->SetHiddenPictures(hidden);
     driver->SetShuffleStateFile("");
