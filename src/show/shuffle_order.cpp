@@ -211,11 +211,14 @@ bool ShuffleOrder::Restore(std::string_view state) {
     return true;
 }
 
+std::uint64_t TextHash(std::string_view text) {
+    return Fnv1a(0xcbf29ce484222325u, text);
+}
+
 std::string ShuffleStateFile(const std::string& settingsName, const std::string& settingsPath) {
     const std::string folder = StateFolder();
     if (folder.empty() || settingsName.empty()) return {};
-    return folder + settingsName + "-" + Hex(Fnv1a(0xcbf29ce484222325u, settingsPath), 8) +
-           ".shuffle";
+    return folder + settingsName + "-" + Hex(TextHash(settingsPath), 8) + ".shuffle";
 }
 
 } // namespace orvel

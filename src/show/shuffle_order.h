@@ -92,4 +92,7 @@ class ShuffleOrder {
 // environment names no state folder.
 std::string ShuffleStateFile(const std::string& settingsName, const std::string& settingsPath);
 
+// A 64-bit FNV-1a hash of the text: how the place and the date cache name an entry.
+std::uint64_t TextHash(std::string_view text);
+
 } // namespace orvel
