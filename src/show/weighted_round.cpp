@@ -142,6 +142,7 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
     using Waiting = std::pair<std::int64_t, std::size_t>;
     std::priority_queue<Waiting, std::vector<Waiting>, std::greater<>> waiting;
     std::vector<int> owed(kDeadlinesAhead); // deadlines falling at place + h
+    std::int64_t room = 0, countedAt = 0;   // the free places found at countedAt
     auto openUp = [&](std::size_t f) {
         openByRank.emplace(next(f), f);
         openByDeadline.emplace(deadline(f), f);
@@ -157,19 +158,24 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
         }
         // Are the places up to some place + h all owed to deadlines falling
         // by then (a folder's later entries counted too)? Then there is no
-        // room for a free choice.
-        std::fill(owed.begin(), owed.end(), 0);
-        for (const auto& [when, f] : deadlines) {
-            if (when >= place + kDeadlinesAhead) break;
-            for (std::int64_t j = 0; taken[f] + j < size(f); ++j) {
-                const std::int64_t due = (taken[f] + 1 + j) * total / size(f) + 1;
-                if (due >= place + kDeadlinesAhead) break;
-                ++owed[std::size_t(std::max<std::int64_t>(0, due - place))];
+        // room for a free choice. The room found shrinks by at most a place
+        // a place, so it is counted again only when it may have run out.
+        if (place - countedAt >= std::min<std::int64_t>(room, kDeadlinesAhead / 2)) {
+            std::fill(owed.begin(), owed.end(), 0);
+            for (const auto& [when, f] : deadlines) {
+                if (when >= place + kDeadlinesAhead) break;
+                for (std::int64_t j = 0; taken[f] + j < size(f); ++j) {
+                    const std::int64_t due = (taken[f] + 1 + j) * total / size(f) + 1;
+                    if (due >= place + kDeadlinesAhead) break;
+                    ++owed[std::size_t(std::max<std::int64_t>(0, due - place))];
+                }
             }
+            room = kDeadlinesAhead;
+            for (int h = 0, due = 0; h < kDeadlinesAhead; ++h)
+                room = std::min<std::int64_t>(room, h + 1 - (due += owed[std::size_t(h)]));
+            countedAt = place;
         }
-        bool pressed = false;
-        for (int h = 0, due = 0; h < kDeadlinesAhead && !pressed; ++h)
-            pressed = (due += owed[std::size_t(h)]) >= h + 1;
+        const bool pressed = room - (place - countedAt) <= 0;
         // The limits cannot both fail to leave a folder open (the counts
         // would sum to more than the places); should they, falling behind
         // is the worse.
