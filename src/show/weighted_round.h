@@ -6,9 +6,10 @@
 // The round still shows every entry once. Within it:
 // - pictures taken on this day (month and day) of an earlier year come
 //   first, a 29 February picture on 28 February of other years;
-// - the others are dealt by a weighted draw, a picture of this year about
-//   three times as likely as an old one to come before a given old picture:
-//   recent ones come earlier on the whole, old ones still all through;
+// - the others are dealt by a weighted draw, a picture weighing
+//   1 + 2 * 2^-(its age in years): one taken lately comes before a given
+//   old one three times in four, one a year old two times in three, so
+//   recent ones come earlier on the whole and old ones still all through;
 // - no folder runs ahead of or falls behind its share of the round by more
 //   than one picture at any place. So in any stretch of W places a folder of
 //   n entries among N holds at most floor(W * n / N) + 2 of them
