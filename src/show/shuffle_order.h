@@ -9,7 +9,8 @@
 // A weighted order deals each round by WeightedRound (see weighted_round.h)
 // from the entries' folders and dates and the day the round was dealt; its
 // place records that day and a mark of the dates, so a later run deals the
-// same round again. A place of the fair order is no place of the weighted one
+// same round again; one that knows other dates by then (more of them read)
+// starts a fresh round. A place of the fair order is no place of the weighted one
 // nor the other way round: switching starts a fresh round.
 //
 // Only the main thread uses it, through the slideshow driver.
