@@ -1,8 +1,8 @@
 #pragma once
 // Which entry of the picture list the show brings next: in list order, at
 // random, or by the fair or the weighted shuffle, whose place is kept in a
-// state file between runs. The first random choice can be kept apart from the first pictures of
-// the show's other monitors.
+// state file between runs. The first random choice can be kept apart from
+// the first pictures of the show's other monitors.
 
 #include <memory>
 #include <string>
