@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <queue>
 #include <set>
 #include <unordered_map>
@@ -16,10 +17,6 @@ namespace {
 // picture of today weighs 1 + kRecentBoost, one a year old half that boost.
 constexpr double kRecentBoost = 2.0;
 constexpr double kBoostHalfLifeDays = 365.0;
-
-// How many of the earliest folder deadlines are looked at to see whether
-// they leave room for a free choice now.
-constexpr int kDeadlinesAhead = 256;
 
 struct Civil {
     int year, month, day;
@@ -60,6 +57,57 @@ struct Rank {
     double race;
     int index;
     auto operator<=>(const Rank&) const = default;
+};
+
+// Over places 1..n, the outstanding deadlines falling at each place, kept
+// so that one question is quick: is there a place p >= t by which more
+// deadlines fall than there are places from t to p? The tree holds
+// V(p) = (deadlines falling at or before p) - p, a deadline served lowers
+// V from its place on, and the question is whether the largest V from t
+// on reaches 1 - t.
+class DeadlineTree {
+  public:
+    explicit DeadlineTree(const std::vector<std::int64_t>& falling) : size_(falling.size()) {
+        while (leaves_ < size_)
+            leaves_ *= 2;
+        most_.assign(2 * leaves_, std::numeric_limits<std::int64_t>::min() / 2);
+        add_.assign(2 * leaves_, 0);
+        std::int64_t sum = 0;
+        for (std::size_t p = 0; p < size_; ++p)
+            most_[leaves_ + p] = (sum += falling[p]) - std::int64_t(p + 1);
+        for (std::size_t i = leaves_ - 1; i > 0; --i)
+            most_[i] = std::max(most_[2 * i], most_[2 * i + 1]);
+    }
+    // A deadline at `place` served.
+    void Serve(std::int64_t place) { Add(1, 1, std::int64_t(leaves_), place, -1); }
+    // Whether the deadlines from `place` on leave no room for another entry first.
+    bool Pressed(std::int64_t place) const {
+        return Most(1, 1, std::int64_t(leaves_), place) >= 1 - place;
+    }
+
+  private:
+    // Adds `delta` to V at places from..end within node i spanning [lo, hi].
+    void Add(std::size_t i, std::int64_t lo, std::int64_t hi, std::int64_t from, int delta) {
+        if (hi < from) return;
+        if (lo >= from) {
+            most_[i] += delta;
+            add_[i] += delta;
+            return;
+        }
+        const std::int64_t mid = (lo + hi) / 2;
+        Add(2 * i, lo, mid, from, delta);
+        Add(2 * i + 1, mid + 1, hi, from, delta);
+        most_[i] = add_[i] + std::max(most_[2 * i], most_[2 * i + 1]);
+    }
+    std::int64_t Most(std::size_t i, std::int64_t lo, std::int64_t hi, std::int64_t from) const {
+        if (hi < from) return std::numeric_limits<std::int64_t>::min() / 2;
+        if (lo >= from) return most_[i];
+        const std::int64_t mid = (lo + hi) / 2;
+        return add_[i] + std::max(Most(2 * i, lo, mid, from), Most(2 * i + 1, mid + 1, hi, from));
+    }
+
+    std::size_t size_, leaves_ = 1;
+    std::vector<std::int64_t> most_, add_;
 };
 
 } // namespace
@@ -141,8 +189,13 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
     // Folders the first limit holds back, by the place they open at.
     using Waiting = std::pair<std::int64_t, std::size_t>;
     std::priority_queue<Waiting, std::vector<Waiting>, std::greater<>> waiting;
-    std::vector<int> owed(kDeadlinesAhead); // deadlines falling at place + h
-    std::int64_t room = 0, countedAt = 0;   // the free places found at countedAt
+    // Every deadline of every entry: a folder's k-th entry falls due at
+    // k * N / n + 1, whichever place its earlier ones took.
+    std::vector<std::int64_t> falling(std::size_t(total) + 1, 0);
+    for (std::size_t f = 0; f < folderCount; ++f)
+        for (std::int64_t k = 1; k <= size(f); ++k)
+            ++falling[std::size_t(k * total / size(f))];
+    DeadlineTree due(falling);
     auto openUp = [&](std::size_t f) {
         openByRank.emplace(next(f), f);
         openByDeadline.emplace(deadline(f), f);
@@ -156,26 +209,9 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
             openUp(waiting.top().second);
             waiting.pop();
         }
-        // Are the places up to some place + h all owed to deadlines falling
-        // by then (a folder's later entries counted too)? Then there is no
-        // room for a free choice. The room found shrinks by at most a place
-        // a place, so it is counted again only when it may have run out.
-        if (place - countedAt >= std::min<std::int64_t>(room, kDeadlinesAhead / 2)) {
-            std::fill(owed.begin(), owed.end(), 0);
-            for (const auto& [when, f] : deadlines) {
-                if (when >= place + kDeadlinesAhead) break;
-                for (std::int64_t j = 0; taken[f] + j < size(f); ++j) {
-                    const std::int64_t due = (taken[f] + 1 + j) * total / size(f) + 1;
-                    if (due >= place + kDeadlinesAhead) break;
-                    ++owed[std::size_t(std::max<std::int64_t>(0, due - place))];
-                }
-            }
-            room = kDeadlinesAhead;
-            for (int h = 0, due = 0; h < kDeadlinesAhead; ++h)
-                room = std::min<std::int64_t>(room, h + 1 - (due += owed[std::size_t(h)]));
-            countedAt = place;
-        }
-        const bool pressed = room - (place - countedAt) <= 0;
+        // Are the places up to some place p all owed to deadlines falling
+        // by p? Then there is no room for a free choice.
+        const bool pressed = due.Pressed(place);
         // The limits cannot both fail to leave a folder open (the counts
         // would sum to more than the places); should they, falling behind
         // is the worse.
@@ -183,6 +219,7 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
                                    : pressed          ? openByDeadline.begin()->second
                                                       : openByRank.begin()->second;
 
+        due.Serve(deadline(chosen));
         deadlines.erase({deadline(chosen), chosen});
         openByDeadline.erase({deadline(chosen), chosen});
         openByRank.erase({next(chosen), chosen});

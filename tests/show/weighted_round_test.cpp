@@ -159,6 +159,11 @@ TEST(WeightedRound, NoFolderExceedsItsShareOfAnyStretch) {
         {"a thousand pairs", Pairs(1000)},
         {"one large, singles", Undated({500, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})},
         {"three alike", Undated({333, 333, 333})},
+        {"a trip a year ago today", Library({600, 700, 700},
+                                            [](int, std::uint32_t f) {
+                                                return f == 0 ? DayNumber(2023, 6, 15)
+                                                              : kUnknownDay;
+                                            })},
         {"recent folder first",
          Library({400, 400, 400}, [](int, std::uint32_t f) { return kToday - 1 - 3000 * int(f); })},
     };
