@@ -181,10 +181,9 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
         return ranks[std::size_t(folders[f][std::size_t(taken[f])])];
     };
 
-    // Every folder with entries left by its deadline; the open ones (those
-    // the first limit allows now) by their next entry's rank and by deadline.
-    using ByPlace = std::set<std::pair<std::int64_t, std::size_t>>;
-    ByPlace deadlines, openByDeadline;
+    // The open folders (those the first limit allows now) by their next
+    // entry's rank and by deadline.
+    std::set<std::pair<std::int64_t, std::size_t>> openByDeadline;
     std::set<std::pair<Rank, std::size_t>> openByRank;
     // Folders the first limit holds back, by the place they open at.
     using Waiting = std::pair<std::int64_t, std::size_t>;
@@ -200,32 +199,27 @@ std::vector<int> DealWeightedRound(std::span<const RoundEntry> entries, std::int
         openByRank.emplace(next(f), f);
         openByDeadline.emplace(deadline(f), f);
     };
-    for (std::size_t f = 0; f < folderCount; ++f) {
-        deadlines.emplace(deadline(f), f);
+    for (std::size_t f = 0; f < folderCount; ++f)
         openUp(f);
-    }
     for (std::int64_t place = 1; place <= total; ++place) {
-        while (!waiting.empty() && waiting.top().first <= place) {
+        // The limits cannot both fail to leave a folder open (the counts
+        // would sum to more than the places); should they, the first one
+        // gives way.
+        while (!waiting.empty() && (waiting.top().first <= place || openByRank.empty())) {
             openUp(waiting.top().second);
             waiting.pop();
         }
         // Are the places up to some place p all owed to deadlines falling
         // by p? Then there is no room for a free choice.
         const bool pressed = due.Pressed(place);
-        // The limits cannot both fail to leave a folder open (the counts
-        // would sum to more than the places); should they, falling behind
-        // is the worse.
-        const std::size_t chosen = openByRank.empty() ? deadlines.begin()->second
-                                   : pressed          ? openByDeadline.begin()->second
-                                                      : openByRank.begin()->second;
+        const std::size_t chosen =
+            pressed ? openByDeadline.begin()->second : openByRank.begin()->second;
 
         due.Serve(deadline(chosen));
-        deadlines.erase({deadline(chosen), chosen});
         openByDeadline.erase({deadline(chosen), chosen});
         openByRank.erase({next(chosen), chosen});
         order.push_back(folders[chosen][std::size_t(taken[chosen])]);
         if (++taken[chosen] == size(chosen)) continue;
-        deadlines.emplace(deadline(chosen), chosen);
         if (opening(chosen) <= place + 1)
             openUp(chosen);
         else
