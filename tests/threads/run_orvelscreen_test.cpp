@@ -196,14 +196,14 @@ TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
         TextList list;
         std::size_t monitors;
     } lists[] = {{{"a", "b", "c"}, 3}, {{"a", "a", "b"}, 2}};
-    for (const bool shuffle : {false, true})
+    for (const int shuffle : {0, 1, 2})
         for (const auto& c : lists)
             for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-                SCOPED_TRACE(::testing::PrintToString(c.list) + (shuffle ? " shuffled" : "") +
-                             " seed " + std::to_string(seed));
+                SCOPED_TRACE(::testing::PrintToString(c.list) + " shuffle " +
+                             std::to_string(shuffle) + " seed " + std::to_string(seed));
                 settings.Pictures = c.list;
                 settings.RandomImage = true;
-                settings.ShuffleMode = shuffle;
+                settings.ShuffleMode = std::uint8_t(shuffle);
                 SetRandSeed(seed);
                 Start().SetShuffleStateFile("");
                 const std::string alone = Choices(1)[0];
@@ -242,31 +242,38 @@ TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
 TEST_F(Slideshow, ShuffleShowsEveryPictureOnceAcrossRuns) {
     settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
     settings.RandomImage = true;
-    settings.ShuffleMode = 1;
-    const std::string stateFile = folder.file("state/Show.shuffle");
-    std::vector<std::string> shown;
-    for (const int run : {4, 2}) {
-        Start(); // a later run starts with the place kept
-        driver->SetShuffleStateFile(stateFile);
-        for (int i = 0; i < run; ++i) {
-            Tick();
-            shown.push_back(driver->CurrentFile());
-            RunUntil([&] { return !driver->Display()->Busy(); });
+    // The fair shuffle, and the weighted one, which also keeps the dates taken.
+    for (const auto& [mode, header] : {std::pair{1, "orvel shuffle 1"}, {2, "orvel weighted 1"}}) {
+        SCOPED_TRACE(header);
+        settings.ShuffleMode = std::uint8_t(mode);
+        const std::string stateFile = folder.file("state/Show" + std::to_string(mode) + ".shuffle");
+        std::vector<std::string> shown;
+        for (const int run : {4, 2}) {
+            Start(); // a later run starts with the place kept
+            driver->SetShuffleStateFile(stateFile);
+            for (int i = 0; i < run; ++i) {
+                Tick();
+                shown.push_back(driver->CurrentFile());
+                RunUntil([&] { return !driver->Display()->Busy(); });
+            }
+            driver.reset();
+            Drain();
         }
-        driver.reset();
-        Drain();
-    }
-    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
+        EXPECT_EQ(
+            std::filesystem::exists(folder.file("state/Show" + std::to_string(mode) + ".dates")),
+            mode == 2);
 
-    // A damaged state file is replaced by a sound one.
-    std::ofstream(stateFile, std::ios::trunc) << "\x01garbage";
-    Start();
-    driver->SetShuffleStateFile(stateFile);
-    Tick();
-    std::ifstream in(stateFile);
-    std::string header;
-    std::getline(in, header);
-    EXPECT_EQ(header, "orvel shuffle 1");
+        // A damaged state file is replaced by a sound one.
+        std::ofstream(stateFile, std::ios::trunc) << "\x01garbage";
+        Start();
+        driver->SetShuffleStateFile(stateFile);
+        Tick();
+        std::ifstream in(stateFile);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, header);
+    }
 
     Start(true);
     EXPECT_EQ(driver->ShuffleStateFileName(), "") << "the preview keeps no place";
@@ -988,32 +995,37 @@ TEST_F(Slideshow, APictureThatLeftWhileItsTickWaitsForItIsPassedOver) {
 }
 
 TEST_F(Slideshow, NewPicturesJoinTheShufflesCurrentRound) {
-    settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
-    settings.RandomImage = true;
-    settings.ShuffleMode = 1;
-    settings.ImageInterval = 3600;
-    Start().PictureTimer().SetEnabled(false);
-    TOrvelscreen& d = *driver->Display();
-    std::set<std::string> shown;
-    const auto step = [&] {
-        Tick();
-        RunUntil([&] { return !d.Busy() && driver->NextPictureReady(); });
-        return driver->CurrentFile();
-    };
-    shown.insert(step());
-    shown.insert(step());
-    const TextList before = settings.Pictures;
-    settings.Pictures.push_back(folder.write("7.tst", {'p'}));
-    settings.Pictures.insert(settings.Pictures.begin(), folder.write("0.tst", {'p'}));
-    driver->FollowList(EditBetween(before, settings.Pictures));
-    // The rest of this round: the four not shown yet and the two new ones.
-    std::set<std::string> rest;
-    for (int i = 0; i < 6; ++i)
-        rest.insert(step());
-    std::set<std::string> expected;
-    for (const std::string& picture : settings.Pictures)
-        if (!shown.contains(picture)) expected.insert(picture);
-    EXPECT_EQ(rest, expected);
+    for (const std::uint8_t mode : {1, 2}) { // fair rounds, weighted rounds
+        SCOPED_TRACE(int(mode));
+        settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
+        settings.RandomImage = true;
+        settings.ShuffleMode = mode;
+        settings.ImageInterval = 3600;
+        Start().PictureTimer().SetEnabled(false);
+        TOrvelscreen& d = *driver->Display();
+        std::set<std::string> shown;
+        const auto step = [&] {
+            Tick();
+            RunUntil([&] { return !d.Busy() && driver->NextPictureReady(); });
+            return driver->CurrentFile();
+        };
+        shown.insert(step());
+        shown.insert(step());
+        const TextList before = settings.Pictures;
+        settings.Pictures.push_back(folder.write("7.tst", {'p'}));
+        settings.Pictures.insert(settings.Pictures.begin(), folder.write("0.tst", {'p'}));
+        driver->FollowList(EditBetween(before, settings.Pictures));
+        // The rest of this round: the four not shown yet and the two new ones.
+        std::set<std::string> rest;
+        for (int i = 0; i < 6; ++i)
+            rest.insert(step());
+        std::set<std::string> expected;
+        for (const std::string& picture : settings.Pictures)
+            if (!shown.contains(picture)) expected.insert(picture);
+        EXPECT_EQ(rest, expected);
+        driver.reset();
+        Drain();
+    }
 }
 
 } // namespace
