@@ -7,10 +7,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "saver_process.h"
 
@@ -260,6 +263,46 @@ TEST_F(RemoteTest, WithTheKeyOffNothingIsPublished) {
     // The show reads its settings before its first picture: a player would be
     // on the bus by now.
     EXPECT_EQ(BusNames().find("org.mpris.MediaPlayer2"), std::string::npos) << BusNames();
+    show.Signal(SIGTERM);
+    EXPECT_EQ(show.WaitExit(), 0);
+}
+
+// The saver itself following a watched folder, seen through what its
+// player tells: a picture copied in joins the show without a restart, and
+// once deleted it is never shown again.
+TEST_F(RemoteTest, AWatchedFolderFollowsPicturesAddedAndRemoved) {
+    TempFolder album;
+    SaverFolder saver("RemoteControl=1\nWatchFolders=1\nImageInterval=1000",
+                      album.Path().string() + "/=1\n");
+    SaverProcess show(x, saver, {"/s"});
+    WaitForRemote(show);
+    const std::string yellow = album / "yellow.bmp";
+    const std::string url = "file://" + yellow;
+    // Written under another name and moved in, as a file manager's copy ends.
+    WriteFile(album / ".partial", SolidBmp(120, 90, 0xFFFF00));
+    std::filesystem::rename(album / ".partial", yellow);
+
+    // Red, green, then the folder's pictures, in list order.
+    auto stepsUntilShown = [&] {
+        for (int step = 1; step <= 6; ++step) {
+            if (Call(show, "Next").status != 0) return 0;
+            if (WaitUntil([&] { return MetadataEntry(show, "xesam:url") == url; }, 1500))
+                return step;
+        }
+        return 0;
+    };
+    const int steps = stepsUntilShown();
+    EXPECT_GT(steps, 0) << "the new picture never came";
+    EXPECT_TRUE(WaitUntil([&] { return Centre() == 0xFFFF00; }));
+
+    std::filesystem::remove(yellow);
+    std::this_thread::sleep_for(std::chrono::seconds(3)); // the change taken up
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_EQ(Call(show, "Next").status, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_NE(MetadataEntry(show, "xesam:url"), url) << "a deleted picture came back";
+    }
+    EXPECT_TRUE(show.Running());
     show.Signal(SIGTERM);
     EXPECT_EQ(show.WaitExit(), 0);
 }

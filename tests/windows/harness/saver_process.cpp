@@ -24,7 +24,8 @@ std::vector<char*> ExecList(std::vector<std::string>& strings) {
     return list;
 }
 
-// A 24-bit bottom-up BMP of one colour (0xRRGGBB).
+} // namespace
+
 std::string SolidBmp(int width, int height, std::uint32_t rgb) {
     const int stride = (width * 3 + 3) & ~3;
     const std::uint32_t dataSize = std::uint32_t(stride * height);
@@ -52,8 +53,6 @@ std::string SolidBmp(int width, int height, std::uint32_t rgb) {
         }
     return bmp;
 }
-
-} // namespace
 
 // One second of 8 kHz 16-bit mono silence.
 std::string SilentWav() {

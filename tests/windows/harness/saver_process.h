@@ -19,6 +19,9 @@ inline constexpr std::uint32_t kRed = 0xFF0000;   // 200 x 100
 inline constexpr std::uint32_t kGreen = 0x00FF00; // 100 x 200
 inline constexpr std::uint32_t kBlue = 0x0000FF;  // the background
 
+// A 24-bit bottom-up BMP of one colour (0xRRGGBB), as a file's bytes.
+std::string SolidBmp(int width, int height, std::uint32_t rgb);
+
 // One second of silence as a WAV file's bytes, for a music list.
 std::string SilentWav();
 
