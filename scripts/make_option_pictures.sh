@@ -6,6 +6,9 @@
 #                             of itself (Path, cut to a portrait)
 #   docs/caption-outline.png  CaptionOutline=1: a white caption over a bright,
 #                             misty sky (Cold Ripple, FillMode=1: cropped to fill)
+#   docs/pair.jpg             PairPortraits=1: two portraits side by side on a
+#                             16:9 screen, each with its caption (Path and Cold
+#                             Ripple, cut to portraits)
 # scripts/make_docs_pictures.sh runs it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,14 +23,19 @@ trap 'rm -rf "$work"' EXIT
 
 # The portrait is cut from the landscape original at 10:16, as the example saver's is.
 convert -quiet "$(photo Path)" -crop 1000x1600+200+0 +repage -quality 92 "$work/path.jpg"
+convert -quiet "$(photo ColdRipple)" -crop 1000x1600+780+0 +repage -quality 92 "$work/ripple.jpg"
 build/orvel-render compose --picture "$work/path.jpg" --size 960x540 --fill 2 --enlarge \
   --out "$work/fill.png"
 build/orvel-render compose --picture "$(photo ColdRipple)" --size 960x540 --fill 1 --enlarge \
   --caption "Cold Ripple, a misty morning" --position 4 --font-size 26 --outline \
   --out "$work/caption.png"
+build/orvel-render compose --picture "$work/path.jpg" --picture "$work/ripple.jpg" \
+  --size 960x540 --enlarge --caption "Path" --caption "Cold Ripple" --position 3 \
+  --font-size 16 --outline --out "$work/pair.png"
+convert "$work/pair.png" -strip -quality 85 docs/pair.jpg
 # Small files: a palette of 256 colours is plenty at this size.
 for pair in fill:fill-mode-blur caption:caption-outline; do
   convert "$work/${pair%%:*}.png" -strip -colors 256 -define png:compression-level=9 \
     "docs/${pair#*:}.png"
 done
-ls -l docs/fill-mode-blur.png docs/caption-outline.png
+ls -l docs/fill-mode-blur.png docs/caption-outline.png docs/pair.jpg

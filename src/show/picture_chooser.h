@@ -4,6 +4,7 @@
 // runs. The first random choice can be kept apart from the first pictures of
 // the show's other monitors.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ class PictureChooser {
     // process-wide generator.
     int Pick(const std::string& current, int& sequenceIndex);
 
+    // The entries the show would bring after the one Pick gave last (at
+    // `sequenceIndex`, `current` on screen), nearest first and at most
+    // `count`: the next ones in list order, random choices drawn now that the
+    // following Picks give, or what the fair shuffle's round still holds,
+    // all of it once no more than `roundEnd` are left.
+    std::vector<int> Upcoming(const std::string& current, int sequenceIndex, int count,
+                              int roundEnd);
+    // Entry `index`, one Upcoming gave, is shown now beside the picture Pick
+    // gave: list order passes over it once, a random choice drawn ahead is
+    // dropped, the fair shuffle's round counts it as shown.
+    void TakeUpcoming(int index);
+
     // See TRunOrvelscreen::StartApartFrom.
     void StartApartFrom(std::vector<std::string>& firstPictures) {
         firstPictures_ = &firstPictures;
@@ -51,6 +64,8 @@ class PictureChooser {
     std::unique_ptr<ShuffleOrder> shuffle_; // made at the first shuffled choice
     std::string stateFile_;
     std::vector<std::string>* firstPictures_ = nullptr; // until the first random choice
+    std::deque<int> drawnAhead_; // random choices Upcoming drew, the next first
+    std::vector<int> passOver_;  // list order: entries shown ahead, passed over once
 };
 
 } // namespace orvel

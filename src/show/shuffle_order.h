@@ -38,6 +38,14 @@ class ShuffleOrder {
     // still shows each entry once). False when every one left is avoided.
     bool BringForward(const std::vector<std::string>& avoid);
 
+    // The entries this round brings next, nearest first: at most `count` of
+    // them, none of the next round.
+    std::vector<int> Upcoming(int count) const;
+    // Takes entry `index`, one this round still holds, now: it counts as
+    // shown in this round, the others keeping their order. False when the
+    // round holds it no more.
+    bool Take(int index);
+
     // How many entries of this round have been taken.
     int Position() const { return position_; }
 

@@ -240,7 +240,8 @@ TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
 
 TEST_F(Slideshow, ShuffleShowsEveryPictureOnceAcrossRuns) {
     settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
-    settings.RandomImage = settings.ShuffleMode = true;
+    settings.RandomImage = true;
+    settings.ShuffleMode = 1;
     const std::string stateFile = folder.file("state/Show.shuffle");
     std::vector<std::string> shown;
     for (const int run : {4, 2}) {
@@ -866,7 +867,8 @@ TEST_F(Slideshow, HiddenPicturesArePassedOverAndTheShuffleCompletesItsRounds) {
     const std::string hiddenOne = settings.Pictures[1];
     auto hidden = std::make_shared<HiddenPictures>(folder.file("state/hidden"));
     ASSERT_TRUE(hidden->Hide(*PictureKey(hiddenOne), hiddenOne));
-    settings.RandomImage = settings.ShuffleMode = true;
+    settings.RandomImage = true;
+    settings.ShuffleMode = 1;
     Start();
     driver->SetHiddenPictures(hidden);
     driver->SetShuffleStateFile("");
@@ -915,6 +917,72 @@ TEST_F(Slideshow, HidingThePictureOnScreenKeepsItAwayFromNowOn) {
     EXPECT_EQ(tick(), p[0]);
     EXPECT_EQ(tick(), p[3]);
     EXPECT_TRUE(HiddenPictures(folder.file("state/hidden")).Look(p[2], false).hidden);
+}
+
+// On a landscape screen a portrait comes beside the next portrait of the
+// list, each half with its own caption; the partner is not brought again
+// where it stood, and stepping back brings the pair again.
+TEST_F(Slideshow, PairsTwoPortraitsSideBySideEachWithItsCaption) {
+    const TColor red = rgb(220, 30, 30), blue = rgb(30, 30, 220), ink = rgb(255, 255, 0);
+    settings.Pictures = {folder.write("red.jpg", test::encodeJpeg(Bitmap(60, 120, red))),
+                         folder.write("wide.jpg", test::encodeJpeg(Bitmap(120, 60, red))),
+                         folder.write("blue.jpg", test::encodeJpeg(Bitmap(60, 120, blue)))};
+    settings.PairPortraits = true;
+    settings.RandomImage = false;
+    settings.ImageInterval = 3600; // the test steps
+    settings.Position = 3;         // the screen's bottom: of each half's cell
+    settings.FontColor = ink;
+    settings.FontSize = 6;
+    settings.BackgroundColor = 0;
+    host.SetClientSize(160, 90);
+    Start().PictureTimer().SetEnabled(false);
+    TOrvelscreen& d = *driver->Display();
+    auto step = [&](bool back = false) {
+        if (back)
+            driver->ShowPrevious();
+        else
+            Tick();
+        RunUntil([&] { return !driver->WaitingForPicture() && !d.Busy(); });
+    };
+    auto near = [](TColor a, TColor b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+        return true;
+    };
+    // Cells of 79 with a gap of 2; each portrait fitted to 45 x 90 in its cell.
+    auto expectPair = [&] {
+        ASSERT_EQ(d.CaptionParts.size(), 2u);
+        EXPECT_EQ(d.CaptionParts[0].text, "red");
+        EXPECT_EQ(d.CaptionParts[1].text, "blue");
+        const Bitmap& b = d.Picture().bitmap();
+        ASSERT_EQ(b.width(), 160);
+        EXPECT_TRUE(near(b.pixel(39, 30), red));
+        EXPECT_TRUE(near(b.pixel(120, 30), blue));
+        for (const int x : {10, 79, 80, 150}) // beside the pictures, and the gap
+            EXPECT_EQ(b.pixel(x, 30), rgb(0, 0, 0)) << x;
+        // Each caption stands centred at the bottom of its own half.
+        int inkLeft = 0, inkRight = 0;
+        for (int y = 60; y < 90; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (b.pixel(x, y) == ink) ++(x < 80 ? inkLeft : inkRight);
+        EXPECT_GT(inkLeft, 0);
+        EXPECT_GT(inkRight, 0);
+        EXPECT_EQ(b.pixel(39, 75), ink); // "red" in blocks 8 high, its bottom 10 above the screen's
+        EXPECT_EQ(b.pixel(120, 75), ink);
+    };
+    step();
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    expectPair();
+    step();
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[1]); // a landscape stands alone
+    EXPECT_TRUE(d.CaptionParts.empty());
+    step(true);
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    expectPair();
+    step();
+    step(); // the partner was passed over: the list starts again
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    expectPair();
 }
 
 TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {

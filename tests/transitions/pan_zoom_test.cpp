@@ -130,7 +130,7 @@ TEST(PictureDrift, DrawsThroughItsHostAndLeavesAReplacedFrameAlone) {
     const Bitmap source = Noise(24, 18, 5);
     host.frame = source;
     PictureDrift drift(host, 9);
-    drift.Start(nullptr, PictureDrift::PeriodMs(0));
+    drift.Start({}, PictureDrift::PeriodMs(0));
     ASSERT_TRUE(drift.Drifting());
     const auto expected = [&](double t) {
         Bitmap b(source.width(), source.height());

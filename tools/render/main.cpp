@@ -8,9 +8,9 @@
 //                      [--cell WIDTH] --out FILE
 //   orvel-render sequence --from SNAPSHOT --to PICTURE --style S [--step N]
 //                      [--seed K] [--reverse | --reverse-show] --out FILE
-//   orvel-render compose --picture FILE --size WxH [--fill 0|1|2] [--enlarge]
-//                      [--caption TEXT] [--position P] [--font-size PT]
-//                      [--outline] --out FILE
+//   orvel-render compose --picture FILE [--picture FILE2] --size WxH
+//                      [--fill 0|1|2] [--enlarge] [--caption TEXT [--caption TEXT2]]
+//                      [--position P] [--font-size PT] [--outline] --out FILE
 //
 // SNAPSHOT and PICTURE are pictures of the same size (.ppm, .png and the other
 // formats of the back end); FILE is written as .ppm or .png by its extension.
@@ -26,7 +26,9 @@
 // A composition loads FILE into a component of WxH as the slideshow does
 // (fitted, on black, with --fill and --enlarge as FillMode and StetchImage)
 // and draws the caption TEXT in white at position P (default 3), outlined with
-// --outline: the picture the next transition would bring.
+// --outline: the picture the next transition would bring. With a second
+// picture the two stand side by side as a portrait pair does, each fitted in
+// its half with its own caption (the second --caption).
 // Bad input gets exit status 2 and a one-line message.
 #include <charconv>
 #include <cstdio>
@@ -39,6 +41,7 @@
 #include "base/random.h"
 #include "contact_sheet.h"
 #include "gfx/raster.h"
+#include "imaging/portrait_pair.h"
 #include "picture_files.h"
 #include "sdl/sdl_platform.h"
 #include "transitions/frame_renderer.h"
@@ -62,7 +65,7 @@ class Options {
             const std::string name = argv[i];
             if (name == "--reverse" || name == "--reverse-show" || name == "--enlarge" ||
                 name == "--outline") {
-                values_[name] = "1";
+                values_[name] = {"1"};
                 continue;
             }
             bool known = false;
@@ -70,11 +73,14 @@ class Options {
                 known |= f == name;
             if (!known) throw BadInput{"unknown option " + name};
             if (i + 1 >= argc) throw BadInput{name + " needs a value"};
-            values_[name] = argv[++i];
+            values_[name].push_back(argv[++i]);
         }
     }
     bool Has(const std::string& name) const { return values_.count(name) > 0; }
-    std::string Text(const std::string& name) const {
+    // The option's first value.
+    std::string Text(const std::string& name) const { return All(name).front(); }
+    // Every value an option was given, in order.
+    const std::vector<std::string>& All(const std::string& name) const {
         const auto found = values_.find(name);
         if (found == values_.end()) throw BadInput{"missing " + name};
         return found->second;
@@ -92,7 +98,7 @@ class Options {
     }
 
   private:
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
 };
 
 Bitmap Read(const std::string& path) {
@@ -230,9 +236,23 @@ void Compose(const Options& o) {
         screen.CaptionFont.Color = orvel::rgb(255, 255, 255);
         screen.CaptionFont.Bold = true;
     }
-    const std::string picture = o.Text("--picture");
-    orvel::PreparedPicture prepared = orvel::PreparePicture(screen.PictureRequestFor(picture));
-    if (prepared.error != orvel::LoadError::None) throw BadInput{"cannot load " + picture};
+    const std::vector<std::string>& pictures = o.All("--picture");
+    if (pictures.size() > 2) throw BadInput{"at most two --picture"};
+    const orvel::PictureRequest request = screen.PictureRequestFor(pictures.front());
+    orvel::PreparedPicture prepared;
+    if (pictures.size() == 2) {
+        orvel::PreparedPair pair = orvel::PreparePair(request, pictures.back());
+        if (pair.partnerFailed) throw BadInput{"cannot load " + pictures.back()};
+        prepared = std::move(pair.picture);
+        const std::vector<std::string> captions =
+            o.Has("--caption") ? o.All("--caption") : std::vector<std::string>{};
+        for (std::size_t i = 0; i < 2; ++i)
+            screen.CaptionParts.push_back(
+                {pair.cells[i], pair.areas[i], i < captions.size() ? captions[i] : ""});
+    } else {
+        prepared = orvel::PreparePicture(request);
+    }
+    if (prepared.error != orvel::LoadError::None) throw BadInput{"cannot load " + pictures.front()};
     screen.TakePreparedPicture(std::move(prepared));
     // On screen, the composed picture stands centred on the background.
     const Bitmap& composed = screen.Picture().bitmap();
