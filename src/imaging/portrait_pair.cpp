@@ -88,57 +88,96 @@ PairCells PairCellsFor(TSize control) {
     return {Bounds(0, 0, left, control.cy), Bounds(control.cx - right, 0, right, control.cy)};
 }
 
-Bitmap ComposePair(const std::array<const Bitmap*, 2>& pictures, const PairCells& cells,
-                   TColor color, std::array<TRect, 2>& placed) {
-    const int width = cells[1].Right, height = std::max(cells[0].Bottom, cells[1].Bottom);
-    Bitmap out(width, height, color);
+PairLayout LayOutPair(TSize control, const std::array<TSize, 2>& sizes) {
+    const PairCells halves = PairCellsFor(control);
+    const int gap = halves[1].Left - halves[0].Right;
+    std::array<TSize, 2> shown;
+    for (std::size_t i = 0; i < 2; ++i)
+        shown[i] = {std::clamp(sizes[i].cx, 0, halves[i].Width()),
+                    std::clamp(sizes[i].cy, 0, halves[i].Height())};
+    const int left = (control.cx - (shown[0].cx + gap + shown[1].cx)) / 2;
+    const int right = left + shown[0].cx + gap;
+    PairLayout layout;
+    layout.placed = {Bounds(left, (control.cy - shown[0].cy) / 2, shown[0].cx, shown[0].cy),
+                     Bounds(right, (control.cy - shown[1].cy) / 2, shown[1].cx, shown[1].cy)};
+    const int middle = right - gap + gap / 2;
+    layout.sides = {TRect{0, 0, middle, control.cy}, TRect{middle, 0, control.cx, control.cy}};
+    return layout;
+}
+
+Bitmap ComposePair(const std::array<const Bitmap*, 2>& pictures, const PairLayout& layout,
+                   TSize control, TColor color) {
+    Bitmap out = Bitmap::uninitialized(control.cx, control.cy);
+    // One row of the background, copied wherever no picture lies: each pixel
+    // is written once.
+    const Bitmap blank(control.cx, 1, color);
+    std::array<TRect, 2> shown;
+    std::array<TPoint, 2> from; // where each shown part starts in its picture
     for (std::size_t i = 0; i < 2; ++i) {
+        const TRect& placed = layout.placed[i];
         const Bitmap& picture = *pictures[i];
-        const TRect& cell = cells[i];
-        const TRect at = Bounds(cell.Left + (cell.Width() - picture.width()) / 2,
-                                cell.Top + (cell.Height() - picture.height()) / 2, picture.width(),
-                                picture.height());
-        placed[i] = Intersect(at, cell);
-        const TRect& r = placed[i];
-        if (r.IsEmpty()) continue;
-        const std::size_t bytes = std::size_t(3 * r.Width());
-        for (int y = r.Top; y < r.Bottom; ++y)
-            std::memcpy(out.row(y) + 3 * r.Left, picture.row(y - at.Top) + 3 * (r.Left - at.Left),
-                        bytes);
+        // The picture's middle where it is larger than its place.
+        const TPoint middle{(picture.width() - placed.Width()) / 2,
+                            (picture.height() - placed.Height()) / 2};
+        TRect r = Intersect(placed, out.bounds());
+        r.Right = std::min(r.Right, placed.Left - middle.X + picture.width());
+        r.Bottom = std::min(r.Bottom, placed.Top - middle.Y + picture.height());
+        shown[i] = r;
+        from[i] = {middle.X + r.Left - placed.Left, middle.Y + r.Top - placed.Top};
+    }
+    for (int y = 0; y < out.height(); ++y) {
+        std::uint8_t* row = out.row(y);
+        int x = 0; // the row is written up to here
+        for (std::size_t i = 0; i < 2; ++i) {
+            const TRect& r = shown[i];
+            const int left = std::max(r.Left, x);
+            if (y < r.Top || y >= r.Bottom || left >= r.Right) continue;
+            std::memcpy(row + 3 * x, blank.row(0) + 3 * x, std::size_t(3 * (left - x)));
+            std::memcpy(row + 3 * left,
+                        pictures[i]->row(from[i].Y + y - r.Top) + 3 * (from[i].X + left - r.Left),
+                        std::size_t(3 * (r.Right - left)));
+            x = r.Right;
+        }
+        std::memcpy(row + 3 * x, blank.row(0) + 3 * x, std::size_t(3 * (out.width() - x)));
     }
     return out;
 }
 
 PreparedPair PreparePair(const PictureRequest& request, const std::string& partner) {
     PreparedPair pair;
-    pair.cells = PairCellsFor({request.width, request.height});
-    std::array<PreparedPicture, 2> halves;
+    const TSize control{request.width, request.height};
+    const PairCells halves = PairCellsFor(control);
+    std::array<PreparedPicture, 2> prepared;
     for (const std::size_t i : {std::size_t(1), std::size_t(0)}) {
         PictureRequest half = request;
         if (i == 1) half.fileName = partner;
-        half.width = pair.cells[i].Width();
-        halves[i] = PreparePicture(half);
-        if (halves[i].error == LoadError::None && halves[i].graphic) continue;
+        half.width = halves[i].Width();
+        prepared[i] = PreparePicture(half);
+        if (prepared[i].error == LoadError::None && prepared[i].graphic) continue;
         if (i == 1) {
             pair.partnerFailed = true;
         } else {
             pair.picture.error =
-                halves[i].error == LoadError::None ? LoadError::Corrupt : halves[i].error;
-            pair.picture.reason = std::move(halves[i].reason);
+                prepared[i].error == LoadError::None ? LoadError::Corrupt : prepared[i].error;
+            pair.picture.reason = std::move(prepared[i].reason);
         }
         return pair;
     }
     try {
         std::array<Bitmap, 2> drawn;
-        std::array<TRect, 2> placed;
-        Bitmap composed = ComposePair({&pixelsOf(*halves[0].graphic, request.color, drawn[0]),
-                                       &pixelsOf(*halves[1].graphic, request.color, drawn[1])},
-                                      pair.cells, request.color, placed);
+        const std::array<const Bitmap*, 2> pictures = {
+            &pixelsOf(*prepared[0].graphic, request.color, drawn[0]),
+            &pixelsOf(*prepared[1].graphic, request.color, drawn[1])};
+        const PairLayout layout =
+            LayOutPair(control, {TSize{pictures[0]->width(), pictures[0]->height()},
+                                 TSize{pictures[1]->width(), pictures[1]->height()}});
+        Bitmap composed = ComposePair(pictures, layout, control, request.color);
+        pair.sides = layout.sides;
         for (std::size_t i = 0; i < 2; ++i) {
-            const TRect& area = halves[i].area;
-            pair.areas[i] = area.IsEmpty()
-                                ? placed[i]
-                                : Intersect(area.Offset(placed[i].Left, placed[i].Top), placed[i]);
+            const TRect& area = prepared[i].area;
+            const TRect& placed = layout.placed[i];
+            pair.areas[i] =
+                area.IsEmpty() ? placed : Intersect(area.Offset(placed.Left, placed.Top), placed);
         }
         pair.picture.graphic = std::make_unique<BitmapGraphic>(std::move(composed));
         pair.picture.replacingSteps = 1;

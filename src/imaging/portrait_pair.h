@@ -29,22 +29,33 @@ constexpr bool IsPortrait(TSize size) {
     return size.cy > size.cx && size.cx > 0;
 }
 
-// Where the two pictures of a pair lie on a control: two cells side by side,
-// the first on the left, a gap of the background colour between them.
+// The halves of a control that the two pictures of a pair are each fitted
+// into: side by side, the first on the left, a gap of the background colour
+// between them.
 using PairCells = std::array<TRect, 2>;
 PairCells PairCellsFor(TSize control);
 
-// Lays two prepared pictures into their cells of a control-sized bitmap of
-// `color`, each centred in its cell (cut to it where larger); `placed`
-// receives where each lies.
-Bitmap ComposePair(const std::array<const Bitmap*, 2>& pictures, const PairCells& cells,
-                   TColor color, std::array<TRect, 2>& placed);
+// Where two pictures of `sizes`, each fitted into its half, stand on the
+// control: side by side across the gap, the two together centred (each cut
+// to its half where larger), and the part of the control on each side of the
+// gap's middle, which each picture's caption keeps to.
+struct PairLayout {
+    std::array<TRect, 2> placed;
+    PairCells sides;
+};
+PairLayout LayOutPair(TSize control, const std::array<TSize, 2>& sizes);
+
+// Lays two prepared pictures where `layout` places them (the middle of a
+// picture larger than its place) on a control-sized bitmap of `color`.
+Bitmap ComposePair(const std::array<const Bitmap*, 2>& pictures, const PairLayout& layout,
+                   TSize control, TColor color);
 
 struct PreparedPair {
     // The pair as one picture of the request's size; its error is the first
     // picture's.
     PreparedPicture picture;
-    PairCells cells;
+    // Each side of the gap's middle, which each picture's caption keeps to.
+    PairCells sides;
     // Where each picture proper lies, inside any backdrop of its cell.
     std::array<TRect, 2> areas;
     // The partner could not be prepared: `picture` holds nothing, and the

@@ -54,7 +54,7 @@ void PictureJob::PrepareWithPartner() {
         PreparedPair prepared = PreparePair(request, partner);
         if (!prepared.partnerFailed) {
             result = std::move(prepared.picture);
-            pair.cells = prepared.cells;
+            pair.sides = prepared.sides;
             pair.areas = prepared.areas;
             pair.key = std::move(keys[partner]);
             if (wantsFacts) pair.facts = ReadCaptionFacts(partner);

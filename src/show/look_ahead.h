@@ -34,7 +34,7 @@ struct PairingJob {
     int chosen = -1;
     CaptionFacts facts;
     std::optional<std::string> key;
-    PairCells cells;
+    PairCells sides;
     std::array<TRect, 2> areas;
 
     const std::string* Partner() const {

@@ -257,8 +257,8 @@ const std::string* TRunOrvelscreen::TakePair(const PictureJob& job) {
     TOrvelscreen& d = *FDisplay;
     std::string second = CaptionOf(*partner, job.wantsFacts ? &pair->facts : nullptr);
     if (!d.CaptionText.empty() || !second.empty())
-        d.CaptionParts = {{pair->cells[0], pair->areas[0], d.CaptionText},
-                          {pair->cells[1], pair->areas[1], std::move(second)}};
+        d.CaptionParts = {{pair->sides[0], pair->areas[0], d.CaptionText},
+                          {pair->sides[1], pair->areas[1], std::move(second)}};
     return partner;
 }
 

@@ -87,13 +87,19 @@ void PictureComposer::CompositePartCaptions(const ComposeView& view, Bitmap& com
         if (part.text.empty()) continue;
         const TPoint at = CaptionOrigin(view, part.text, {part.cell.Width(), part.cell.Height()},
                                         part.picture.Height());
-        captions_.push_back(RecordCaption(
-            view, part.text, {part.cell.Left + at.X, part.cell.Top + at.Y}, composed, &part.cell));
+        TPoint origin{part.cell.Left + at.X, part.cell.Top + at.Y};
+        if (view.captionPosition != TCaptionPosition::AtPoint) {
+            const int width = textRenderer().measure(*view.captionFont, part.text).cx;
+            origin.X =
+                std::clamp(part.picture.Left + (part.picture.Width() - width) / 2, part.cell.Left,
+                           std::max(part.cell.Left, part.cell.Right - width));
+        }
+        captions_.push_back(RecordCaption(view, part.text, origin, composed, &part.cell));
     }
     std::lock_guard lock(composed);
     for (const CaptionRecord& caption : captions_) {
-        const Region cell(caption.box); // the scope keeps a pointer to it
-        const ClipScope clip(composed, cell);
+        const Region box(caption.box); // the scope keeps a pointer to it
+        const ClipScope clip(composed, box);
         DrawCaptionText(composed, caption.origin, caption.font, caption.text, caption.outline);
     }
 }

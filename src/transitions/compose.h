@@ -44,9 +44,10 @@ struct CaptionRecord {
 };
 
 // The caption of one part of a picture made of parts side by side (a
-// portrait pair): placed within `cell` as a lone picture's caption is within
-// the control, measured from the part's own picture at `picture`, and kept
-// to its cell.
+// portrait pair): placed as a lone picture's caption is in the control, but
+// measured from the part's own picture at `picture` (centred on it) and kept
+// to `cell`, the part's share of the control; a caption at a point stands
+// there within the cell.
 struct CaptionPart {
     TRect cell;
     TRect picture;

@@ -54,15 +54,18 @@ TEST(PortraitPair, CellsLeaveAGapOfAboutOnePercentAndAHalfEach) {
     EXPECT_EQ(odd[1].Left - odd[0].Right, 2);
 }
 
-TEST(PortraitPair, ComposesEachPictureCentredInItsCellOnTheBackground) {
-    const PairCells cells = PairCellsFor({200, 100});       // 98 | gap 3 | 99
-    const Bitmap left(40, 90, kRed), right(120, 60, kBlue); // the right one wider than its cell
-    std::array<TRect, 2> placed;
-    const Bitmap pair = ComposePair({&left, &right}, cells, kBackground, placed);
+TEST(PortraitPair, ComposesThePairCentredWithTheGapBetweenOnTheBackground) {
+    // Halves of 98 and 99 with a gap of 3; the right picture wider than its half.
+    const Bitmap left(40, 90, kRed), right(120, 60, kBlue);
+    const PairLayout layout = LayOutPair({200, 100}, {TSize{40, 90}, TSize{120, 60}});
+    const std::array<TRect, 2>& placed = layout.placed;
+    EXPECT_EQ(placed[0], Bounds(29, 5, 40, 90));  // 40 + 3 + 99 wide together, centred
+    EXPECT_EQ(placed[1], Bounds(72, 20, 99, 60)); // cut to its half
+    EXPECT_EQ(layout.sides[0], Bounds(0, 0, 70, 100));
+    EXPECT_EQ(layout.sides[1], Bounds(70, 0, 130, 100));
+    const Bitmap pair = ComposePair({&left, &right}, layout, {200, 100}, kBackground);
     ASSERT_EQ(pair.width(), 200);
     ASSERT_EQ(pair.height(), 100);
-    EXPECT_EQ(placed[0], Bounds(29, 5, 40, 90));
-    EXPECT_EQ(placed[1], Bounds(101, 20, 99, 60)); // cut to its cell
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) {
             const TColor expected = placed[0].Contains(x, y)   ? kRed
@@ -97,10 +100,12 @@ TEST_F(Pair, EachHalfIsFittedWithinItsCell) {
         std::array<TRect, 2> areas; // where each picture proper lies
         bool cellsCovered;          // crop and blurred fill leave no background in a cell
     } cases[] = {
-        // Fitted to the height: 100 x 200 and 80 x 200, centred in 197-wide cells.
-        {TFillMode::Fit, true, {Bounds(48, 0, 100, 200), Bounds(261, 0, 80, 200)}, false},
-        // Smaller than its cell and not enlarged: each shrinks to fit anyway (both are taller).
-        {TFillMode::Fit, false, {Bounds(48, 0, 100, 200), Bounds(261, 0, 80, 200)}, false},
+        // Fitted to the height of their 197-wide halves, 100 x 200 and 80 x 200,
+        // then side by side across the gap of 6, centred together.
+        {TFillMode::Fit, true, {Bounds(107, 0, 100, 200), Bounds(213, 0, 80, 200)}, false},
+        // Not enlarged: each shrinks to fit all the same (both are taller).
+        {TFillMode::Fit, false, {Bounds(107, 0, 100, 200), Bounds(213, 0, 80, 200)}, false},
+        // Crop and blurred fill cover each half, the pictures proper in their middles.
         {TFillMode::Crop, true, {Bounds(0, 0, 197, 200), Bounds(203, 0, 197, 200)}, true},
         {TFillMode::BlurredBars, true, {Bounds(48, 0, 100, 200), Bounds(261, 0, 80, 200)}, true},
     };
@@ -115,15 +120,16 @@ TEST_F(Pair, EachHalfIsFittedWithinItsCell) {
         ASSERT_EQ(b.width(), 400);
         ASSERT_EQ(b.height(), 200);
         EXPECT_EQ(pair.areas, c.areas);
-        // The middle of each picture holds its colour; the gap the background.
+        // The middle of each picture holds its colour; the gap of 6 round the
+        // sides' meeting the background.
         for (std::size_t i = 0; i < 2; ++i) {
             const TRect& a = pair.areas[i];
             EXPECT_TRUE(Near(b.pixel((a.Left + a.Right) / 2, 100), i == 0 ? kRed : kBlue));
         }
-        for (int x = pair.cells[0].Right; x < pair.cells[1].Left; ++x)
+        for (int x = pair.sides[1].Left - 3; x < pair.sides[1].Left + 3; ++x)
             EXPECT_EQ(b.pixel(x, 100), kBackground) << x;
-        EXPECT_EQ(b.pixel(pair.cells[0].Left, 100) != kBackground, c.cellsCovered);
-        EXPECT_EQ(b.pixel(pair.cells[1].Right - 1, 100) != kBackground, c.cellsCovered);
+        EXPECT_EQ(b.pixel(0, 100) != kBackground, c.cellsCovered);
+        EXPECT_EQ(b.pixel(399, 100) != kBackground, c.cellsCovered);
     }
 }
 

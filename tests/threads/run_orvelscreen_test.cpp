@@ -949,7 +949,8 @@ TEST_F(Slideshow, PairsTwoPortraitsSideBySideEachWithItsCaption) {
             if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
         return true;
     };
-    // Cells of 79 with a gap of 2; each portrait fitted to 45 x 90 in its cell.
+    // Halves of 79 with a gap of 2; each portrait fitted to 45 x 90, the two
+    // side by side across the gap (34..78 and 81..125).
     auto expectPair = [&] {
         ASSERT_EQ(d.CaptionParts.size(), 2u);
         EXPECT_EQ(d.CaptionParts[0].text, "red");
@@ -960,15 +961,16 @@ TEST_F(Slideshow, PairsTwoPortraitsSideBySideEachWithItsCaption) {
         EXPECT_TRUE(near(b.pixel(120, 30), blue));
         for (const int x : {10, 79, 80, 150}) // beside the pictures, and the gap
             EXPECT_EQ(b.pixel(x, 30), rgb(0, 0, 0)) << x;
-        // Each caption stands centred at the bottom of its own half.
+        // Each caption stands at the bottom, on its own side of the gap.
         int inkLeft = 0, inkRight = 0;
         for (int y = 60; y < 90; ++y)
             for (int x = 0; x < 160; ++x)
                 if (b.pixel(x, y) == ink) ++(x < 80 ? inkLeft : inkRight);
         EXPECT_GT(inkLeft, 0);
         EXPECT_GT(inkRight, 0);
-        EXPECT_EQ(b.pixel(39, 75), ink); // "red" in blocks 8 high, its bottom 10 above the screen's
-        EXPECT_EQ(b.pixel(120, 75), ink);
+        // In blocks 8 high, the bottom 10 above the screen's, centred on each picture.
+        EXPECT_EQ(b.pixel(56, 75), ink);  // "red": 50..61
+        EXPECT_EQ(b.pixel(102, 75), ink); // "blue": 95..110
     };
     step();
     EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);

@@ -248,7 +248,7 @@ void Compose(const Options& o) {
             o.Has("--caption") ? o.All("--caption") : std::vector<std::string>{};
         for (std::size_t i = 0; i < 2; ++i)
             screen.CaptionParts.push_back(
-                {pair.cells[i], pair.areas[i], i < captions.size() ? captions[i] : ""});
+                {pair.sides[i], pair.areas[i], i < captions.size() ? captions[i] : ""});
     } else {
         prepared = orvel::PreparePicture(request);
     }
