@@ -307,6 +307,32 @@ TEST_F(Drift, DirectionsTakeNoDrawFromTheProcessGenerator) {
     EXPECT_EQ(RandSeed(), 77u);
 }
 
+TEST_F(Drift, EachCaptionOfAPairStandsStillOnItsOwnSide) {
+    constexpr TColor kInk = rgb(255, 0, 255); // a colour the picture never has
+    screen.CaptionPosition = TCaptionPosition::ScreenBottom;
+    screen.CaptionFont.Color = kInk;
+    screen.CaptionParts = {{Bounds(0, 0, kW / 2, kH), Bounds(2, 2, 20, 32), "H"},
+                           {Bounds(kW / 2, 0, kW / 2, kH), Bounds(26, 2, 20, 32), "I"}};
+    PreparedPicture prepared;
+    prepared.graphic = std::make_unique<BitmapGraphic>(picture);
+    screen.TakePreparedPicture(std::move(prepared));
+    screen.StartTransition();
+    ASSERT_TRUE(screen.Drifting());
+    const Bitmap start = screen.ScreenBitmap();
+    Advance(kDuration + 100);
+    const Bitmap& end = screen.ScreenBitmap();
+    ASSERT_FALSE(screen.Drifting());
+    int inked[2] = {0, 0};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool ink = start.pixel(x, y) == kInk;
+            ASSERT_EQ(end.pixel(x, y) == kInk, ink) << x << "," << y;
+            inked[x >= kW / 2] += ink;
+        }
+    EXPECT_GT(inked[0], 0);
+    EXPECT_GT(inked[1], 0);
+}
+
 TEST_F(Drift, CaptionStandsStillWhileThePictureDriftsBeneathIt) {
     constexpr TColor kInk = rgb(255, 0, 255); // a colour the picture never has
     screen.CaptionText = "Hi";
