@@ -193,6 +193,19 @@ class Drift : public ::testing::Test {
         now += ms;
         loop.ProcessMessages();
     }
+    // Loads the picture as the show does and drifts it to its end; returns
+    // the frame the drift started from.
+    Bitmap LoadAndDriftThrough() {
+        PreparedPicture prepared;
+        prepared.graphic = std::make_unique<BitmapGraphic>(picture);
+        screen.TakePreparedPicture(std::move(prepared));
+        screen.StartTransition();
+        EXPECT_TRUE(screen.Drifting());
+        Bitmap start = screen.ScreenBitmap();
+        Advance(kDuration + 100);
+        EXPECT_FALSE(screen.Drifting());
+        return start;
+    }
     Bitmap Expected(double t) const { return Expected(t, picture); }
     Bitmap Expected(double t, const Bitmap& source) const {
         Bitmap b(kW, kH);
@@ -313,15 +326,8 @@ TEST_F(Drift, EachCaptionOfAPairStandsStillOnItsOwnSide) {
     screen.CaptionFont.Color = kInk;
     screen.CaptionParts = {{Bounds(0, 0, kW / 2, kH), Bounds(2, 2, 20, 32), "H"},
                            {Bounds(kW / 2, 0, kW / 2, kH), Bounds(26, 2, 20, 32), "I"}};
-    PreparedPicture prepared;
-    prepared.graphic = std::make_unique<BitmapGraphic>(picture);
-    screen.TakePreparedPicture(std::move(prepared));
-    screen.StartTransition();
-    ASSERT_TRUE(screen.Drifting());
-    const Bitmap start = screen.ScreenBitmap();
-    Advance(kDuration + 100);
+    const Bitmap start = LoadAndDriftThrough();
     const Bitmap& end = screen.ScreenBitmap();
-    ASSERT_FALSE(screen.Drifting());
     int inked[2] = {0, 0};
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
@@ -347,15 +353,8 @@ TEST_F(Drift, CaptionStandsStillWhileThePictureDriftsBeneathIt) {
         screen.StopDrift();
         screen.CaptionOutline = c.outline;
         screen.PreviewMode = c.preview;
-        PreparedPicture prepared;
-        prepared.graphic = std::make_unique<BitmapGraphic>(picture);
-        screen.TakePreparedPicture(std::move(prepared));
-        screen.StartTransition();
-        ASSERT_TRUE(screen.Drifting());
-        const Bitmap start = screen.ScreenBitmap();
-        Advance(kDuration + 100);
+        const Bitmap start = LoadAndDriftThrough();
         const Bitmap& end = screen.ScreenBitmap();
-        ASSERT_FALSE(screen.Drifting());
         ASSERT_EQ(end.width(), start.width());
 
         // The caption's pixels are the same ones, at the same places.
