@@ -930,7 +930,7 @@ TEST_F(Slideshow, PairsTwoPortraitsSideBySideEachWithItsCaption) {
     settings.PairPortraits = true;
     settings.RandomImage = false;
     settings.ImageInterval = 3600; // the test steps
-    settings.Position = 3;         // the screen's bottom: of each half's cell
+    settings.Position = 3;         // the screen's bottom, on each picture's side
     settings.FontColor = ink;
     settings.FontSize = 6;
     settings.BackgroundColor = 0;

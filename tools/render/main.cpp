@@ -10,7 +10,8 @@
 //                      [--seed K] [--reverse | --reverse-show] --out FILE
 //   orvel-render compose --picture FILE [--picture FILE2] --size WxH
 //                      [--fill 0|1|2] [--enlarge] [--caption TEXT [--caption TEXT2]]
-//                      [--position P] [--font-size PT] [--outline] --out FILE
+//                      [--position P] [--font-size PT] [--outline]
+//                      [--tokens [--today YYYY-MM-DD]] --out FILE
 //
 // SNAPSHOT and PICTURE are pictures of the same size (.ppm, .png and the other
 // formats of the back end); FILE is written as .ppm or .png by its extension.
@@ -26,7 +27,9 @@
 // A composition loads FILE into a component of WxH as the slideshow does
 // (fitted, on black, with --fill and --enlarge as FillMode and StetchImage)
 // and draws the caption TEXT in white at position P (default 3), outlined with
-// --outline: the picture the next transition would bring. With a second
+// --outline: the picture the next transition would bring. With --tokens the
+// caption's tokens (%place%, %date%, %ago% ...) are expanded for FILE as the
+// show expands them, counting %ago% to --today (default: today). With a second
 // picture the two stand side by side as a portrait pair does, each fitted in
 // its half with its own caption (the second --caption).
 // Bad input gets exit status 2 and a one-line message.
@@ -44,6 +47,7 @@
 #include "imaging/portrait_pair.h"
 #include "picture_files.h"
 #include "sdl/sdl_platform.h"
+#include "show/caption_facts.h"
 #include "transitions/frame_renderer.h"
 #include "transitions/orvelscreen.h"
 #include "transitions/style_table.h"
@@ -64,7 +68,7 @@ class Options {
         for (int i = 2; i < argc; ++i) {
             const std::string name = argv[i];
             if (name == "--reverse" || name == "--reverse-show" || name == "--enlarge" ||
-                name == "--outline") {
+                name == "--outline" || name == "--tokens") {
                 values_[name] = {"1"};
                 continue;
             }
@@ -211,6 +215,23 @@ void Sequence(const Options& o) {
     std::printf("%d frames\n", n);
 }
 
+// `caption` with its tokens expanded for `picture` as the show does.
+std::string ExpandTokens(const Options& o, const std::string& caption, const std::string& picture) {
+    orvel::DateTaken today = orvel::localNow();
+    if (o.Has("--today")) {
+        std::string text = o.Text("--today");
+        const bool dashed = text.size() == 10 && text[4] == '-' && text[7] == '-';
+        if (dashed) text[4] = text[7] = ':';
+        const std::optional<orvel::DateTaken> given = orvel::parseExifDate(text);
+        if (!dashed || !given) throw BadInput{"--today must be YYYY-MM-DD"};
+        today = *given;
+    }
+    const orvel::CaptionFacts facts = orvel::ReadCaptionFacts(picture);
+    return orvel::ExpandCaptionTokens(caption, picture, [&](orvel::PictureFact fact) {
+        return orvel::CaptionFactText(facts, fact, today, orvel::userLocale());
+    });
+}
+
 void Compose(const Options& o) {
     const std::string size = o.Text("--size");
     int width = 0, height = 0;
@@ -228,27 +249,31 @@ void Compose(const Options& o) {
     screen.EnlargePicture = o.Has("--enlarge");
     screen.FillMode = orvel::TFillMode(o.Number("--fill", 0, 2, 0));
     screen.CaptionOutline = o.Has("--outline");
+    const std::vector<std::string>& pictures = o.All("--picture");
+    if (pictures.size() > 2) throw BadInput{"at most two --picture"};
+    // Each picture's caption, its tokens expanded for that picture.
+    std::vector<std::string> captions;
+    if (o.Has("--caption")) captions = o.All("--caption");
+    captions.resize(pictures.size());
+    if (o.Has("--tokens"))
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            captions[i] = ExpandTokens(o, captions[i], pictures[i]);
+    const orvel::PictureRequest request = screen.PictureRequestFor(pictures.front());
+    orvel::PreparedPicture prepared;
     if (o.Has("--caption")) {
-        screen.CaptionText = o.Text("--caption");
+        screen.CaptionText = captions.front();
         screen.CaptionPosition = orvel::TCaptionPosition(o.Number("--position", 1, 5, 3));
         screen.CaptionFont.Name = "Arial";
         screen.CaptionFont.Size = int(o.Number("--font-size", 4, 400, 28));
         screen.CaptionFont.Color = orvel::rgb(255, 255, 255);
         screen.CaptionFont.Bold = true;
     }
-    const std::vector<std::string>& pictures = o.All("--picture");
-    if (pictures.size() > 2) throw BadInput{"at most two --picture"};
-    const orvel::PictureRequest request = screen.PictureRequestFor(pictures.front());
-    orvel::PreparedPicture prepared;
     if (pictures.size() == 2) {
         orvel::PreparedPair pair = orvel::PreparePair(request, pictures.back());
         if (pair.partnerFailed) throw BadInput{"cannot load " + pictures.back()};
         prepared = std::move(pair.picture);
-        const std::vector<std::string> captions =
-            o.Has("--caption") ? o.All("--caption") : std::vector<std::string>{};
         for (std::size_t i = 0; i < 2; ++i)
-            screen.CaptionParts.push_back(
-                {pair.sides[i], pair.areas[i], i < captions.size() ? captions[i] : ""});
+            screen.CaptionParts.push_back({pair.sides[i], pair.areas[i], captions[i]});
     } else {
         prepared = orvel::PreparePicture(request);
     }
@@ -280,7 +305,7 @@ int main(int argc, char** argv) {
         else if (command == "compose")
             Compose(Options(argc, argv,
                             {"--picture", "--size", "--fill", "--caption", "--position",
-                             "--font-size", "--out"}));
+                             "--font-size", "--today", "--out"}));
         else
             throw BadInput{"usage: orvel-render frame|sheet|sequence --from SNAPSHOT --to PICTURE "
                            "... --out FILE, or compose --picture FILE --size WxH ... --out FILE"};

@@ -7,6 +7,7 @@
 // idle-inhibit protocol's inhibitor.
 #include "idle/desktop_idle_sources.h"
 #include "support/user_session.h"
+#include "support/wayland_window.h"
 
 #include "idle-inhibit-client.h"
 #include "xdg-shell-client.h"
@@ -102,12 +103,8 @@ struct Inhibitor {
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
     zwp_idle_inhibit_manager_v1* manager = nullptr;
-    wl_surface* surface = nullptr;
-    xdg_surface* role = nullptr;
-    xdg_toplevel* toplevel = nullptr;
-    wl_buffer* buffer = nullptr;
+    std::optional<test::WaylandWindow> window;
     zwp_idle_inhibitor_v1* inhibitor = nullptr;
-    bool configured = false;
 
     template <class T>
     static T* Bind(wl_registry* r, uint32_t name, const wl_interface& interface) {
@@ -138,37 +135,15 @@ struct Inhibitor {
         static constexpr xdg_wm_base_listener pong{
             [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }};
         xdg_wm_base_add_listener(shell, &pong, this);
-        surface = wl_compositor_create_surface(compositor);
-        role = xdg_wm_base_get_xdg_surface(shell, surface);
-        static constexpr xdg_surface_listener configure{
-            [](void* data, xdg_surface* s, uint32_t serial) {
-                xdg_surface_ack_configure(s, serial);
-                static_cast<Inhibitor*>(data)->configured = true;
-            }};
-        xdg_surface_add_listener(role, &configure, this);
-        toplevel = xdg_surface_get_toplevel(role);
-        wl_surface_commit(surface);
-        while (!configured && wl_display_dispatch(display) >= 0) {
-        }
-        constexpr int kSide = 64, kStride = kSide * 4;
-        const int memory = memfd_create("inhibitor", MFD_CLOEXEC);
-        if (memory < 0 || ftruncate(memory, kSide * kStride) != 0) return;
-        wl_shm_pool* pool = wl_shm_create_pool(shm, memory, kSide * kStride);
-        buffer = wl_shm_pool_create_buffer(pool, 0, kSide, kSide, kStride, WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
-        close(memory);
-        inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(manager, surface);
-        wl_surface_attach(surface, buffer, 0, 0);
-        wl_surface_commit(surface);
+        if (!window.emplace().Open(display, compositor, shm, shell, 0x808080, 64, 64)) return;
+        inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(manager, window->Surface());
+        wl_surface_commit(window->Surface());
         wl_display_roundtrip(display);
     }
     // Disconnecting frees no proxy: each is destroyed first.
     ~Inhibitor() {
         if (inhibitor) zwp_idle_inhibitor_v1_destroy(inhibitor);
-        if (buffer) wl_buffer_destroy(buffer);
-        if (toplevel) xdg_toplevel_destroy(toplevel);
-        if (role) xdg_surface_destroy(role);
-        if (surface) wl_surface_destroy(surface);
+        window.reset();
         if (manager) zwp_idle_inhibit_manager_v1_destroy(manager);
         if (shell) xdg_wm_base_destroy(shell);
         if (shm) wl_shm_destroy(shm);

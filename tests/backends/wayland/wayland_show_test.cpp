@@ -11,6 +11,7 @@
 #include "idle/desktop_idle_sources.h"
 #include "saver_process.h"
 #include "support/session_as_nobody.h"
+#include "support/wayland_window.h"
 
 #include "wlr-virtual-pointer-client.h"
 #include "xdg-shell-client.h"
@@ -100,10 +101,7 @@ class Client {
     }
     ~Client() {
         if (FPointer) zwlr_virtual_pointer_v1_destroy(FPointer);
-        if (FToplevel) xdg_toplevel_destroy(FToplevel);
-        if (FXdgSurface) xdg_surface_destroy(FXdgSurface);
-        if (FSurface) wl_surface_destroy(FSurface);
-        if (FBuffer) wl_buffer_destroy(FBuffer);
+        FWindow.reset();
         if (FPointers) zwlr_virtual_pointer_manager_v1_destroy(FPointers);
         if (FWmBase) xdg_wm_base_destroy(FWmBase);
         if (FShm) wl_shm_destroy(FShm);
@@ -114,43 +112,9 @@ class Client {
 
     // A toplevel of kWindowColour at the size sway gives it; true once mapped.
     bool OpenWindow() {
-        if (!FCompositor || !FShm || !FWmBase) return false;
-        FSurface = wl_compositor_create_surface(FCompositor);
-        FXdgSurface = xdg_wm_base_get_xdg_surface(FWmBase, FSurface);
-        static constexpr xdg_surface_listener surfaceListener{
-            [](void* data, xdg_surface* s, std::uint32_t serial) {
-                xdg_surface_ack_configure(s, serial);
-                static_cast<Client*>(data)->FConfigured = true;
-            }};
-        xdg_surface_add_listener(FXdgSurface, &surfaceListener, this);
-        FToplevel = xdg_surface_get_toplevel(FXdgSurface);
-        static constexpr xdg_toplevel_listener toplevelListener{
-            [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
-                auto* self = static_cast<Client*>(data);
-                if (w > 0 && h > 0) self->FWidth = w, self->FHeight = h;
-            },
-            [](void*, xdg_toplevel*) {}, [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
-            [](void*, xdg_toplevel*, wl_array*) {}};
-        xdg_toplevel_add_listener(FToplevel, &toplevelListener, this);
-        wl_surface_commit(FSurface);
-        while (!FConfigured && wl_display_dispatch(FDisplay) >= 0) {
-        }
-        const int stride = FWidth * 4;
-        const std::size_t bytes = std::size_t(stride) * FHeight;
-        const int fd = memfd_create("test-window", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, off_t(bytes)) != 0) return false;
-        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        std::fill_n(static_cast<std::uint32_t*>(pixels), bytes / 4, kWindowColour);
-        munmap(pixels, bytes);
-        wl_shm_pool* pool = wl_shm_create_pool(FShm, fd, int(bytes));
-        FBuffer =
-            wl_shm_pool_create_buffer(pool, 0, FWidth, FHeight, stride, WL_SHM_FORMAT_XRGB8888);
-        wl_shm_pool_destroy(pool);
-        close(fd);
-        wl_surface_attach(FSurface, FBuffer, 0, 0);
-        wl_surface_damage_buffer(FSurface, 0, 0, FWidth, FHeight);
-        wl_surface_commit(FSurface);
-        return wl_display_roundtrip(FDisplay) >= 0;
+        return FCompositor && FShm && FWmBase &&
+               FWindow.emplace().Open(FDisplay, FCompositor, FShm, FWmBase, kWindowColour, 640,
+                                      480);
     }
 
     // Gives the seat a pointer; a client hears of it a moment later.
@@ -183,12 +147,7 @@ class Client {
     xdg_wm_base* FWmBase = nullptr;
     zwlr_virtual_pointer_manager_v1* FPointers = nullptr;
     zwlr_virtual_pointer_v1* FPointer = nullptr;
-    wl_surface* FSurface = nullptr;
-    xdg_surface* FXdgSurface = nullptr;
-    xdg_toplevel* FToplevel = nullptr;
-    wl_buffer* FBuffer = nullptr;
-    bool FConfigured = false;
-    int FWidth = 640, FHeight = 480;
+    std::optional<test::WaylandWindow> FWindow;
 };
 
 class WaylandShow : public testing::Test {
