@@ -1,6 +1,7 @@
 #include "imaging/portrait_pair.h"
 
 #include "base/byte_order.h"
+#include "imaging/declared_size.h"
 #include "imaging/decoded_image.h"
 #include "imaging/exif_orientation.h"
 
@@ -71,7 +72,12 @@ std::optional<TSize> DeclaredUprightSize(const std::string& path, bool autoRotat
     std::size_t size = 0;
     if (readPictureFile(path, bytes, size, kShapeHeadBytes) != LoadError::None) return std::nullopt;
     const FileBytes head{bytes.get(), size};
-    std::optional<TSize> declared = format->declaredSize     ? format->declaredSize(head)
+    // HEIF pictures are always turned as their container says, AVIF ones
+    // when the show turns pictures upright.
+    std::optional<TSize> declared = format->name == "HEIF" ? HeaderSize::heifUpright(head)
+                                    : format->name == "AVIF" && autoRotate
+                                        ? HeaderSize::avifUpright(head)
+                                    : format->declaredSize   ? format->declaredSize(head)
                                     : format->name == "JPEG" ? jpegFrameSize(head)
                                     : format->name == "GIF"  ? gifScreenSize(head)
                                                              : std::nullopt;

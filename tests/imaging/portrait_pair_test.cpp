@@ -35,6 +35,11 @@ TEST(PortraitPair, ReadsTheUprightSizeFromTheFileHead) {
         {"turned-kept.jpg", test::withExifOrientation(jpeg, 6), false, TSize{60, 40}},
         {"mirrored.jpg", test::withExifOrientation(jpeg, 2), true, TSize{60, 40}},
         {"tall.png", png, true, TSize{30, 50}},
+        // HEIF is always turned as its container says; AVIF when turning upright.
+        {"turned.heic", test::isobmff("heic", 60, 40, 1), false, TSize{40, 60}},
+        {"half.heic", test::isobmff("heic", 60, 40, 2), true, TSize{60, 40}},
+        {"turned.avif", test::isobmff("avif", 60, 40, 3), true, TSize{40, 60}},
+        {"turned-kept.avif", test::isobmff("avif", 60, 40, 3), false, TSize{60, 40}},
         {"named.jpg", png, true, std::nullopt}, // a PNG under a JPEG's name
         {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + 20), true, std::nullopt},
         {"notes.txt", jpeg, true, std::nullopt}, // no picture format
