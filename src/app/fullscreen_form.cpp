@@ -7,6 +7,7 @@
 #include "music/music_playlist.h"
 #include "platform/cursor.h"
 #include "platform/platform.h"
+#include "show/picture_library.h"
 
 #include <utility>
 
@@ -203,6 +204,11 @@ void TFullscreenForm::HideShownPicture() {
     SteerShow(ShowCommand::Next);
 }
 
+void TFullscreenForm::FollowList(const ListEdit& edit) {
+    for (const auto& screen : FScreens)
+        if (screen->Runner) screen->Runner->FollowList(edit);
+}
+
 void TFullscreenForm::TryEndShow() {
     if (VerifySaverPassword(FScreens.front()->Window->Handle(), true)) Close();
     FMouseMoveAllowance = kMouseMovesPerPeriod;
@@ -249,6 +255,9 @@ void RunFullscreenForm() {
         form.ClearMusic = [] { orvel::ClearMusic(); };
         form.StopMusic = [] { orvel::StopMusic(); };
         form.Show();
+        // Ends before the form, whose slideshows it tells of changes.
+        const std::unique_ptr<PictureLibrary> library = FollowPictureFolders(
+            SaverData, [&form](const ListEdit& edit) { form.FollowList(edit); }, loop);
         loop.Run();
     }
     // The show's windows are gone before the players go: a tune still

@@ -71,6 +71,8 @@ class TFullscreenForm {
     // Hides the main monitor's picture from every show, then every monitor
     // moves on as the Next control does.
     void HideShownPicture();
+    // The picture list changed under the show: every monitor's slideshow follows.
+    void FollowList(const ListEdit& edit);
 
     int MouseMoveAllowance() const { return FMouseMoveAllowance; }
     // The window, driver and host of a monitor's part of the show (in the

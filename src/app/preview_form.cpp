@@ -3,6 +3,7 @@
 #include "app/show_input.h"
 #include "app/show_remote.h"
 #include "platform/platform.h"
+#include "show/picture_library.h"
 
 namespace orvel {
 namespace {
@@ -95,6 +96,13 @@ void RunPreviewForm(HWND parentWindow) {
     TPreviewForm form(*display, SaverSetting, parentWindow, loop);
     if (!form.Created()) return;
     form.Show();
+    // Ends before the form, whose slideshow it tells of changes.
+    const std::unique_ptr<PictureLibrary> library = FollowPictureFolders(
+        SaverData,
+        [&form](const ListEdit& edit) {
+            if (TRunOrvelscreen* runner = form.Runner()) runner->FollowList(edit);
+        },
+        loop);
     loop.Run();
 }
 

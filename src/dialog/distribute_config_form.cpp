@@ -375,8 +375,7 @@ void TDistributeConfigForm::BuildMorePage() {
     AutoRotateCheck = Check(box, 8, 16, 162, 17, "Turn photos upright");
     PairPortraitsCheck = Check(box, 8, 34, 162, 17, "Two portraits side by side");
     ShuffleModeLabel = Label(box, 8, 56, "Deal:");
-    ShuffleModeCombo =
-        Choice(box, 46, 52, 123, {"Plain random", "Each before repeats", "Weighted rounds"});
+    ShuffleModeCombo = Choice(box, 46, 52, 123, {"Plain random", "Fair rounds", "Weighted rounds"});
     ShuffleModeCombo->tooltip("Weighted rounds: this day in earlier years first, recent "
                               "photos earlier, no folder taking over");
     FillModeLabel = Label(box, 8, 78, "Fill:");

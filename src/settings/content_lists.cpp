@@ -160,13 +160,15 @@ namespace {
 // `found` for an order of the whole walk.
 class FolderWalk {
   public:
-    FolderWalk(const FolderScan& scan, PictureListBuilder* pictures)
-        : scan_(scan), pictures_(pictures) {}
+    FolderWalk(const FolderScan& scan, PictureListBuilder* pictures,
+               std::vector<ListedFolder>* listed)
+        : scan_(scan), pictures_(pictures), listed_(listed) {}
 
     void Walk(const std::string& prefix, int level) {
         FolderListing listing = ListFolder(prefix);
         // A folder seen before (through a link, or a link back up) is not walked again.
         if (!listing.opened || !walked_.emplace(listing.device, listing.inode).second) return;
+        if (listed_) listed_->push_back({prefix, ListingMark(listing)});
         const std::size_t first = found.size();
         TakePictures(listing.files, prefix);
         if (scan_.order == FolderScan::Order::Name)
@@ -207,16 +209,24 @@ class FolderWalk {
 
     const FolderScan& scan_;
     PictureListBuilder* pictures_;
+    std::vector<ListedFolder>* listed_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked_;
 };
 
 // Oldest first; pictures whose date cannot be read go last. Equal dates keep
 // an order that does not depend on the folder listing.
-void SortByDateTaken(TextList& paths) {
+void SortByDateTaken(TextList& paths, DateTakenCache* dates) {
     std::vector<std::pair<std::optional<DateTaken>, std::size_t>> keys;
     keys.reserve(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        keys.emplace_back(pictureDateTaken(paths[i]), i);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!dates) {
+            keys.emplace_back(pictureDateTaken(paths[i]), i);
+            continue;
+        }
+        const auto [known, isNew] = dates->try_emplace(paths[i]);
+        if (isNew) known->second = pictureDateTaken(paths[i]);
+        keys.emplace_back(known->second, i);
+    }
     std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
         if (a.first != b.first) return a.first && (!b.first || *a.first < *b.first);
         return NaturalLess(paths[a.second], paths[b.second]);
@@ -230,30 +240,64 @@ void SortByDateTaken(TextList& paths) {
 
 } // namespace
 
+std::uint64_t ListingMark(const FolderListing& listing) {
+    // FNV-1a over the names, a NUL after each and one more between files and folders.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    const auto add = [&hash](std::string_view text) {
+        for (const char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        hash *= 0x100000001b3u;
+    };
+    for (const std::string& name : listing.files)
+        add(name);
+    add({});
+    for (const std::string& name : listing.folders)
+        add(name);
+    return hash;
+}
+
 void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures,
-                       const FolderScan& scan) {
+                       const FolderScan& scan, std::vector<ListedFolder>* listed) {
     if (!FolderExists(folder)) return;
     const bool byDate = scan.order == FolderScan::Order::DateTaken;
-    FolderWalk walk(scan, byDate ? nullptr : &pictures);
+    FolderWalk walk(scan, byDate ? nullptr : &pictures, listed);
     walk.Walk(WithTrailingSeparator(folder), 0);
     if (!byDate) return;
-    SortByDateTaken(walk.found);
+    SortByDateTaken(walk.found, scan.dates);
     pictures.AppendUnlessListed(walk.found);
+}
+
+TextList SectionEntries(const IniFile& file, std::string_view section, const TSaverPlace& place) {
+    TextList entries;
+    file.VisitSection(section, [&](const std::string& key) {
+        std::string entry = key;
+        if (ResolveEntry(entry, place) && file.ReadBool(section, key, true))
+            entries.push_back(std::move(entry));
+    });
+    return entries;
+}
+
+void ExpandPictureEntries(std::span<const std::string> entries, const FolderScan& scan,
+                          TextList& target, std::vector<ListedFolder>* listed) {
+    PictureListBuilder pictures(target);
+    for (const std::string& entry : entries) {
+        if (FolderExists(entry))
+            AddFolderPictures(entry, pictures, scan, listed);
+        else
+            pictures.Append(entry);
+    }
 }
 
 void ReadContentSection(const IniFile& file, std::string_view section, TextList& target,
                         const TSaverPlace& place, bool isPictureList, const FolderScan& scan) {
-    PictureListBuilder pictures(target);
-    file.VisitSection(section, [&](const std::string& key) {
-        std::string entry = key;
-        if (!ResolveEntry(entry, place)) return;
-        if (!file.ReadBool(section, key, true)) return;
-        if (isPictureList && FolderExists(entry)) {
-            AddFolderPictures(entry, pictures, scan);
-            return;
-        }
-        pictures.Append(std::move(entry));
-    });
+    TextList entries = SectionEntries(file, section, place);
+    if (isPictureList) {
+        ExpandPictureEntries(entries, scan, target);
+        return;
+    }
+    PictureListBuilder list(target);
+    for (std::string& entry : entries)
+        list.Append(std::move(entry));
 }
 
 } // namespace orvel

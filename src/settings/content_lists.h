@@ -6,13 +6,17 @@
 // a Boolean with default true.
 
 #include "config/ini_file.h"
+#include "imaging/date_taken.h"
+#include "os/folder_listing.h"
 #include "os/paths.h"
 #include "settings/saver_setting.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orvel {
@@ -57,6 +61,10 @@ class PictureListBuilder {
 // as resource folder + "sample/" + that part; the entry becomes the path found.
 bool ResolveEntry(std::string& entry, const TSaverPlace& place);
 
+// Dates taken that an earlier expansion read, by path: one that expands the
+// same folders again reads only the pictures new to it.
+using DateTakenCache = std::unordered_map<std::string, std::optional<DateTaken>>;
+
 // How a folder entry of the picture list expands. The default is the classic
 // expansion; the options (keys FolderFormats, Subfolders, FolderOrder) widen it.
 struct FolderScan {
@@ -68,12 +76,22 @@ struct FolderScan {
     // back up ends there. Folders whose names begin with "." are left out.
     bool subfolders = false;
     Order order = Order::Listing;
+    // By date taken, the dates known already and where new ones are kept.
+    DateTakenCache* dates = nullptr;
 
     static FolderScan Of(const TSaverSetting& setting);
 };
 
 // How deep below a folder entry sub-folders are walked.
 inline constexpr int kMostFolderLevels = 32;
+
+// A folder a picture expansion listed, and a mark of what it held then (its
+// files' and sub-folders' names), so a later look can tell whether it changed.
+struct ListedFolder {
+    std::string path; // ending with a separator
+    std::uint64_t mark = 0;
+};
+std::uint64_t ListingMark(const FolderListing& listing);
 
 // Appends the pictures of `folder` (ending with a separator) that the list does
 // not hold yet, letter case ignored. Classically: its ".jpg", then ".gif", then
@@ -83,8 +101,18 @@ inline constexpr int kMostFolderLevels = 32;
 // sub-folders; by name, each folder's files and sub-folders go in natural name
 // order; by date taken, all pictures of the entry go by date, oldest first,
 // equal dates in natural order of their paths.
+// Each folder listed goes to `listed` when given.
 void AddFolderPictures(const std::string& folder, PictureListBuilder& pictures,
-                       const FolderScan& scan = {});
+                       const FolderScan& scan = {}, std::vector<ListedFolder>* listed = nullptr);
+
+// The enabled, usable entries of one section, resolved, in the section's order.
+TextList SectionEntries(const IniFile& file, std::string_view section, const TSaverPlace& place);
+
+// Appends the picture list made of `entries` (as SectionEntries gives them):
+// a folder expanded as `scan` says, anything else as it stands. Run again
+// over the same entries, it gives the list as the folders hold it now.
+void ExpandPictureEntries(std::span<const std::string> entries, const FolderScan& scan,
+                          TextList& target, std::vector<ListedFolder>* listed = nullptr);
 
 // Appends the enabled, usable entries of one section to `target`; the picture
 // list (`isPictureList`) expands folder entries as `scan` says.

@@ -1,5 +1,6 @@
 #include "show/look_ahead.h"
 
+#include <algorithm>
 #include <map>
 #include <system_error>
 
@@ -111,6 +112,26 @@ std::shared_ptr<PictureJob> LookAhead::TakeReady() {
     std::shared_ptr<PictureJob> job = std::move(next_);
     if (job->worker.joinable()) job->worker.join();
     return job;
+}
+
+bool LookAhead::Follow(const ListEdit& edit) {
+    const auto left = [&edit](const std::shared_ptr<PictureJob>& job) {
+        return std::ranges::find(edit.left, job->entry) != edit.left.end();
+    };
+    for (const auto& job : {next_, aside_}) {
+        if (!job) continue;
+        job->sequenceIndex = edit.Follow(job->sequenceIndex);
+        // A partner that left is shown all the same; it is no longer the order's to take.
+        if (job->pairing)
+            for (int& index : job->pairing->indices)
+                index = PartnerPlaceAfter(edit, index);
+    }
+    if (aside_ && left(aside_)) aside_.reset(); // done: a set-aside job has been prepared
+    if (!next_ || !left(next_)) return false;
+    // Its worker ends on its own, as when the show steps away from it.
+    if (!next_->Done()) dropped_.push_back(std::move(next_));
+    next_.reset();
+    return true;
 }
 
 void LookAhead::SetAside() {

@@ -16,6 +16,7 @@
 #include "imaging/prepare_picture.h"
 #include "show/caption_facts.h"
 #include "show/hidden_pictures.h"
+#include "show/list_edit.h"
 #include "ui/event_loop.h"
 
 namespace orvel {
@@ -106,6 +107,11 @@ class LookAhead {
     std::shared_ptr<PictureJob> TakeReady();
     // Forgets the next picture.
     void Clear() { next_.reset(); }
+
+    // The picture list changed (list_edit.h): the chosen pictures take their
+    // new places in list order; one that left the list is forgotten, the
+    // next one too, which makes Follow return true.
+    bool Follow(const ListEdit& edit);
 
     // While the show steps back through pictures it showed, a new choice
     // already made waits aside; TakeUpSetAside makes it the next picture

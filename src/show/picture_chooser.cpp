@@ -4,9 +4,11 @@
 
 #include "base/random.h"
 #include "config/ini_file.h"
+#include "imaging/date_taken.h"
 #include "os/file_reading.h"
 #include "os/paths.h"
 #include "os/state_folder.h"
+#include "show/portrait_pairs.h"
 
 namespace orvel {
 
@@ -111,14 +113,44 @@ int PictureChooser::NextShuffled(const std::string& current) {
     // show repeats its order.
     const auto seed = [] { return std::uint32_t(Random(0x7FFFFFFF)); };
     if (!shuffle_) {
-        shuffle_ = std::make_unique<ShuffleOrder>(settings_.Pictures, seed());
+        shuffle_ = MakeShuffle(seed());
         // A damaged state file, or one of another list, leaves the fresh round.
         if (const SmallFile saved = ReadSmallFile(stateFile_, kMaxShuffleStateSize);
             saved.status == SmallFile::Outcome::Read)
             shuffle_->Restore(saved.bytes);
     }
+    if (dates_) {
+        // A new round takes the day it is dealt on and all the dates read so far.
+        shuffle_->SetToday(DayOf(localNow()));
+        if (dates_->Finished()) shuffle_->SetDays(dates_->Days());
+    }
     if (firstPictures_) shuffle_->BringForward(*firstPictures_);
     return shuffle_->Next(current, seed());
+}
+
+std::unique_ptr<ShuffleOrder> PictureChooser::MakeShuffle(std::uint32_t seed) {
+    if (settings_.ShuffleMode != 2) return std::make_unique<ShuffleOrder>(settings_.Pictures, seed);
+    dates_ = std::make_unique<PictureDates>(settings_.Pictures, DatesCacheFile(stateFile_));
+    return std::make_unique<ShuffleOrder>(settings_.Pictures, seed, DayOf(localNow()),
+                                          dates_->Days());
+}
+
+void PictureChooser::Follow(const ListEdit& edit) {
+    // Choices drawn ahead and partners to pass over keep to their entries.
+    for (int& index : drawnAhead_)
+        index = PartnerPlaceAfter(edit, index);
+    for (int& index : passOver_)
+        index = PartnerPlaceAfter(edit, index);
+    std::erase(drawnAhead_, -1);
+    std::erase(passOver_, -1);
+    if (!shuffle_) return;
+    shuffle_->Remove(edit);
+    if (!edit.added.empty()) shuffle_->Add(edit, std::uint32_t(Random(0x7FFFFFFF)));
+    // The days read belong to the list as it was: they are read again for
+    // this one, from the cache for the pictures that stayed.
+    if (dates_)
+        dates_ = std::make_unique<PictureDates>(settings_.Pictures, DatesCacheFile(stateFile_));
+    SavePlace();
 }
 
 void PictureChooser::SavePlace() const {

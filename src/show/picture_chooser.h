@@ -1,8 +1,8 @@
 #pragma once
 // Which entry of the picture list the show brings next: in list order, at
-// random, or by the fair shuffle, whose place is kept in a state file between
-// runs. The first random choice can be kept apart from the first pictures of
-// the show's other monitors.
+// random, or by the fair or the weighted shuffle, whose place is kept in a
+// state file between runs. The first random choice can be kept apart from
+// the first pictures of the show's other monitors.
 
 #include <deque>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/saver_setting.h"
+#include "show/picture_dates.h"
 #include "show/shuffle_order.h"
 
 namespace orvel {
@@ -50,6 +51,9 @@ class PictureChooser {
     // this run only.
     void SetStateFile(std::string path) { stateFile_ = std::move(path); }
     const std::string& StateFile() const { return stateFile_; }
+    // The list changed (list_edit.h): the fair shuffle's round follows it, new
+    // pictures joining this round.
+    void Follow(const ListEdit& edit);
     // Keeps the fair shuffle's place once a picture is on its way to the screen.
     void SavePlace() const;
 
@@ -57,11 +61,14 @@ class PictureChooser {
     // A random choice, apart from the other monitors' first pictures when
     // this is the first.
     int NextRandom(const std::string& current);
-    // The fair shuffle's choice, its place taken up from the state file first.
+    // The shuffle's choice, its place taken up from the state file first.
     int NextShuffled(const std::string& current);
+    // The shuffle order of the settings' mode, dealt from `seed`.
+    std::unique_ptr<ShuffleOrder> MakeShuffle(std::uint32_t seed);
 
     const TSaverSetting& settings_;
     std::unique_ptr<ShuffleOrder> shuffle_; // made at the first shuffled choice
+    std::unique_ptr<PictureDates> dates_;   // with it, for the weighted shuffle
     std::string stateFile_;
     std::vector<std::string>* firstPictures_ = nullptr; // until the first random choice
     std::deque<int> drawnAhead_; // random choices Upcoming drew, the next first

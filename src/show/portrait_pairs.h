@@ -12,6 +12,7 @@
 
 #include "gfx/rect.h"
 #include "imaging/date_taken.h"
+#include "show/list_edit.h"
 
 namespace orvel {
 
@@ -40,6 +41,14 @@ struct PartnerReaders {
 // the upcoming entries. Entries of the same text as `first` are passed over.
 int ChoosePartner(TSize control, const std::string& first, std::span<const std::string> upcoming,
                   const PartnerReaders& read);
+
+// Where the entry at `index` of the list before `edit` stands now; -1 when it
+// left the list. What the show holds for a partner follows its entry so.
+inline int PartnerPlaceAfter(const ListEdit& edit, int index) {
+    return index >= 0 && std::size_t(index) < edit.newIndexOf.size()
+               ? edit.newIndexOf[std::size_t(index)]
+               : -1;
+}
 
 // Seconds between two dates, as the calendar counts them (no zones).
 long long SecondsBetween(const DateTaken& a, const DateTaken& b);

@@ -116,6 +116,22 @@ void TRunOrvelscreen::StartAtEntry(int index) {
     if (count > 0 && index >= 0) FSequenceIndex = index % count - 1;
 }
 
+void TRunOrvelscreen::FollowList(const ListEdit& edit) {
+    if (FPhase == ShowPhase::Stopped) return;
+    FSequenceIndex = edit.Follow(FSequenceIndex);
+    FHistory.Renumber([&edit](int index) { return edit.Follow(index); });
+    try {
+        FChooser.Follow(edit);
+        if (!FLookAhead.Follow(edit)) return;
+        if (FPhase == ShowPhase::Preparing)
+            ContinueTick();
+        else if (FPhase == ShowPhase::Standing)
+            LookAheadNext();
+    } catch (const std::bad_alloc&) {
+        // The tick chooses again.
+    }
+}
+
 void TRunOrvelscreen::ApplySettings() {
     TOrvelscreen& d = *FDisplay;
     d.EnlargePicture = settings_.StetchImage;
@@ -253,7 +269,8 @@ const std::string* TRunOrvelscreen::TakePair(const PictureJob& job) {
     const std::string* partner = pair ? pair->Partner() : nullptr;
     if (!partner) return nullptr;
     // The partner is shown now: the order passes over it where it stood.
-    if (!pair->fixed) FChooser.TakeUpcoming(pair->indices[std::size_t(pair->chosen)]);
+    if (const int index = pair->indices[std::size_t(pair->chosen)]; !pair->fixed && index >= 0)
+        FChooser.TakeUpcoming(index);
     TOrvelscreen& d = *FDisplay;
     std::string second = CaptionOf(*partner, job.wantsFacts ? &pair->facts : nullptr);
     if (!d.CaptionText.empty() || !second.empty())

@@ -103,6 +103,11 @@ class TRunOrvelscreen {
         FChooser.StartApartFrom(firstPictures);
     }
 
+    // The shared picture list changed under the show (picture_library.h):
+    // every place held in it follows, and a picture chosen next that left
+    // the list is chosen afresh.
+    void FollowList(const ListEdit& edit);
+
     void ApplySettings();
     void PictureTimerTick();
     void TransitionComplete();

@@ -40,4 +40,9 @@ std::optional<ShowHistory::Shown> ShowHistory::Forget(int position, const std::s
     return FShown[FOnScreen];
 }
 
+void ShowHistory::Renumber(const std::function<int(int)>& place) {
+    for (Shown& shown : FShown)
+        shown.sequenceIndex = place(shown.sequenceIndex);
+}
+
 } // namespace orvel

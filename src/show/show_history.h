@@ -44,6 +44,9 @@ class ShowHistory {
     // since it was shown) and returns the one on screen; none otherwise.
     std::optional<Shown> Forget(int position, const std::string& entry);
 
+    // The picture list changed: each picture's place in list order becomes `place(old)`.
+    void Renumber(const std::function<int(int)>& place);
+
     std::size_t Size() const { return FShown.size(); }
 
   private:

@@ -7,12 +7,14 @@
 #include <charconv>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 namespace orvel {
 
 namespace {
 
 constexpr std::string_view kStateHeader = "orvel shuffle 1";
+constexpr std::string_view kWeightedStateHeader = "orvel weighted 1";
 
 std::uint64_t Fnv1a(std::uint64_t hash, std::string_view text) {
     for (const char c : text)
@@ -56,14 +58,55 @@ ShuffleOrder::ShuffleOrder(const TextList& pictures, std::uint32_t seed)
     Deal();
 }
 
+ShuffleOrder::ShuffleOrder(const TextList& pictures, std::uint32_t seed, std::int32_t today,
+                           std::vector<std::int32_t> days)
+    : pictures_(&pictures), fingerprint_(Fingerprint(pictures)), seed_(seed), weighted_(true),
+      today_(today), days_(std::move(days)) {
+    Deal();
+}
+
+std::uint64_t ShuffleOrder::DaysMark() const {
+    if (days_.size() != pictures_->size() ||
+        std::ranges::all_of(days_, [](std::int32_t day) { return day == kUnknownDay; }))
+        return 0;
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::int32_t day : days_) {
+        const char bytes[] = {char(day), char(day >> 8), char(day >> 16), char(day >> 24)};
+        hash = Fnv1a(hash, std::string_view(bytes, sizeof bytes));
+    }
+    return hash == 0 ? 1 : hash;
+}
+
 void ShuffleOrder::Deal() {
+    if (weighted_) {
+        roundToday_ = today_;
+        roundDays_ = DaysMark();
+    }
+    Arrange();
+}
+
+void ShuffleOrder::Arrange() {
     const int count = int(pictures_->size());
-    order_.resize(std::size_t(count));
-    std::iota(order_.begin(), order_.end(), 0);
-    std::uint32_t seed = seed_;
-    const Generator draw(seed);
-    for (int i = count - 1; i > 0; --i)
-        std::swap(order_[std::size_t(i)], order_[std::size_t(draw(i + 1))]);
+    if (weighted_) {
+        std::vector<RoundEntry> entries(pictures_->size());
+        std::unordered_map<std::string_view, std::uint32_t> folders;
+        // Dealt without dates when the round recorded none, or they have changed since.
+        const bool dated = roundDays_ != 0 && roundDays_ == DaysMark();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            entries[i].folder =
+                folders.try_emplace(EntryFolder((*pictures_)[i]), std::uint32_t(folders.size()))
+                    .first->second;
+            if (dated) entries[i].day = days_[i];
+        }
+        order_ = DealWeightedRound(entries, roundToday_, seed_);
+    } else {
+        order_.resize(std::size_t(count));
+        std::iota(order_.begin(), order_.end(), 0);
+        std::uint32_t seed = seed_;
+        const Generator draw(seed);
+        for (int i = count - 1; i > 0; --i)
+            std::swap(order_[std::size_t(i)], order_[std::size_t(draw(i + 1))]);
+    }
     // Equal texts that met are moved apart, the round's first one from the
     // entry before the round included. Places before `i` are final, so one
     // pass leaves none side by side unless the rest are all alike.
@@ -117,6 +160,51 @@ bool ShuffleOrder::BringForward(const std::vector<std::string>& avoid) {
     return false;
 }
 
+void ShuffleOrder::Remove(const ListEdit& edit) {
+    fingerprint_ = Fingerprint(*pictures_);
+    if (days_.size() == edit.newIndexOf.size()) {
+        std::vector<std::int32_t> days(pictures_->size(), kUnknownDay);
+        for (std::size_t i = 0; i < days_.size(); ++i)
+            if (edit.newIndexOf[i] >= 0) days[std::size_t(edit.newIndexOf[i])] = days_[i];
+        days_ = std::move(days);
+        // A round dealt by dates keeps a place a later run with these dates takes up.
+        if (roundDays_ != 0) roundDays_ = DaysMark();
+    }
+    if (order_.size() != edit.newIndexOf.size()) {
+        // Dealt for another list than the edit's: a new round of this one.
+        position_ = 0;
+        before_ = last_ = -1;
+        Deal();
+        return;
+    }
+    const auto renumber = [&edit](int index) {
+        return index < 0 ? -1 : edit.newIndexOf[std::size_t(index)];
+    };
+    std::size_t kept = 0;
+    int position = position_;
+    for (std::size_t at = 0; at < order_.size(); ++at) {
+        const int index = renumber(order_[at]);
+        if (index >= 0)
+            order_[kept++] = index;
+        else if (int(at) < position_)
+            --position;
+    }
+    order_.resize(kept);
+    position_ = position;
+    before_ = renumber(before_);
+    last_ = renumber(last_);
+}
+
+void ShuffleOrder::Add(const ListEdit& edit, std::uint32_t seed) {
+    fingerprint_ = Fingerprint(*pictures_);
+    if (order_.size() + edit.added.size() != pictures_->size()) return; // Next deals afresh
+    const Generator draw(seed);
+    for (const int index : edit.added) {
+        const int left = int(order_.size()) - position_;
+        order_.insert(order_.begin() + position_ + draw(left + 1), index);
+    }
+}
+
 std::vector<int> ShuffleOrder::Upcoming(int count) const {
     if (order_.size() != pictures_->size()) return {}; // Next deals the list afresh
     const std::size_t end = std::min(order_.size(), std::size_t(position_ + std::max(0, count)));
@@ -133,20 +221,25 @@ bool ShuffleOrder::Take(int index) {
 }
 
 std::string ShuffleOrder::State() const {
-    return std::string(kStateHeader) + "\nlist " + std::to_string(pictures_->size()) + " " +
-           Hex(fingerprint_, 16) + "\nseed " + std::to_string(seed_) + "\nbefore " +
-           std::to_string(before_) + "\nposition " + std::to_string(position_) + "\n";
+    std::string state = std::string(weighted_ ? kWeightedStateHeader : kStateHeader) + "\nlist " +
+                        std::to_string(pictures_->size()) + " " + Hex(fingerprint_, 16) +
+                        "\nseed " + std::to_string(seed_) + "\nbefore " + std::to_string(before_) +
+                        "\nposition " + std::to_string(position_) + "\n";
+    if (weighted_)
+        state += "today " + std::to_string(roundToday_) + "\ndates " + Hex(roundDays_, 16) + "\n";
+    return state;
 }
 
 bool ShuffleOrder::Restore(std::string_view state) {
-    if (!state.starts_with(kStateHeader) || state.size() == kStateHeader.size() ||
-        state[kStateHeader.size()] != '\n')
+    const std::string_view header = weighted_ ? kWeightedStateHeader : kStateHeader;
+    if (!state.starts_with(header) || state.size() == header.size() || state[header.size()] != '\n')
         return false;
-    std::string_view rest = state.substr(kStateHeader.size() + 1);
+    std::string_view rest = state.substr(header.size() + 1);
     std::size_t count = 0;
-    std::uint64_t fingerprint = 0;
+    std::uint64_t fingerprint = 0, days = 0;
     std::uint32_t seed = 0;
     int before = 0, position = 0;
+    std::int32_t today = 0;
     // "list N FINGERPRINT": the count, then the fingerprint in hexadecimal.
     const std::size_t end = rest.find('\n');
     std::string_view list = rest.substr(0, end);
@@ -159,24 +252,33 @@ bool ShuffleOrder::Restore(std::string_view state) {
     const bool valid =
         error == std::errc() && at == fingerprintText.data() + fingerprintText.size() &&
         TakeLine(countLine, "list", count) && TakeLine(rest, "seed", seed) &&
-        TakeLine(rest, "before", before) && TakeLine(rest, "position", position) && rest.empty();
+        TakeLine(rest, "before", before) && TakeLine(rest, "position", position) &&
+        (!weighted_ || (TakeLine(rest, "today", today) && TakeLine(rest, "dates", days, 16))) &&
+        rest.empty();
     const int size = int(pictures_->size());
     if (!valid || count != pictures_->size() || fingerprint != fingerprint_ || before < -1 ||
         before >= size || position < 0 || position > size)
         return false;
+    // A round dealt by other dates than those known now cannot be dealt again.
+    if (days != 0 && days != DaysMark()) return false;
     seed_ = seed;
     before_ = before;
-    Deal();
+    roundToday_ = today;
+    roundDays_ = days;
+    Arrange();
     position_ = position;
     last_ = position > 0 ? order_[std::size_t(position - 1)] : before;
     return true;
 }
 
+std::uint64_t TextHash(std::string_view text) {
+    return Fnv1a(0xcbf29ce484222325u, text);
+}
+
 std::string ShuffleStateFile(const std::string& settingsName, const std::string& settingsPath) {
     const std::string folder = StateFolder();
     if (folder.empty() || settingsName.empty()) return {};
-    return folder + settingsName + "-" + Hex(Fnv1a(0xcbf29ce484222325u, settingsPath), 8) +
-           ".shuffle";
+    return folder + settingsName + "-" + Hex(TextHash(settingsPath), 8) + ".shuffle";
 }
 
 } // namespace orvel

@@ -104,6 +104,16 @@ TEST_F(Upcoming, ListOrderLooksAheadBoundedAndPassesOverATakenPartner) {
     EXPECT_EQ(chooser.Upcoming("p8", 8, 30, 0).size(), 9u);             // never the list twice
 }
 
+TEST_F(Upcoming, ATakenPartnerIsFollowedWhenTheListChanges) {
+    settings.RandomImage = false;
+    EXPECT_EQ(Pick(), 0);
+    chooser.TakeUpcoming(2); // "p2" shown beside "p0"
+    const TextList before = settings.Pictures;
+    settings.Pictures.erase(settings.Pictures.begin() + 1); // "p1" leaves
+    chooser.Follow(EditBetween(before, settings.Pictures));
+    EXPECT_EQ(settings.Pictures[std::size_t(Pick())], "p3"); // "p2", now at 1, passed over
+}
+
 TEST_F(Upcoming, RandomOrderBringsTheChoicesItDrewAheadBarTheTakenOne) {
     settings.RandomImage = true;
     Pick();

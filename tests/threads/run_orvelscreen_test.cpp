@@ -17,6 +17,7 @@
 #include "imaging/picture_formats.h"
 #include "loop_helpers.h"
 #include "show/hidden_pictures.h"
+#include "show/list_edit.h"
 #include "support/picture_files.h"
 #include "ui/control.h"
 
@@ -195,14 +196,14 @@ TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
         TextList list;
         std::size_t monitors;
     } lists[] = {{{"a", "b", "c"}, 3}, {{"a", "a", "b"}, 2}};
-    for (const bool shuffle : {false, true})
+    for (const int shuffle : {0, 1, 2})
         for (const auto& c : lists)
             for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-                SCOPED_TRACE(::testing::PrintToString(c.list) + (shuffle ? " shuffled" : "") +
-                             " seed " + std::to_string(seed));
+                SCOPED_TRACE(::testing::PrintToString(c.list) + " shuffle " +
+                             std::to_string(shuffle) + " seed " + std::to_string(seed));
                 settings.Pictures = c.list;
                 settings.RandomImage = true;
-                settings.ShuffleMode = shuffle;
+                settings.ShuffleMode = std::uint8_t(shuffle);
                 SetRandSeed(seed);
                 Start().SetShuffleStateFile("");
                 const std::string alone = Choices(1)[0];
@@ -241,31 +242,38 @@ TEST_F(Slideshow, MonitorsInRandomOrderStartApart) {
 TEST_F(Slideshow, ShuffleShowsEveryPictureOnceAcrossRuns) {
     settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
     settings.RandomImage = true;
-    settings.ShuffleMode = 1;
-    const std::string stateFile = folder.file("state/Show.shuffle");
-    std::vector<std::string> shown;
-    for (const int run : {4, 2}) {
-        Start(); // a later run starts with the place kept
-        driver->SetShuffleStateFile(stateFile);
-        for (int i = 0; i < run; ++i) {
-            Tick();
-            shown.push_back(driver->CurrentFile());
-            RunUntil([&] { return !driver->Display()->Busy(); });
+    // The fair shuffle, and the weighted one, which also keeps the dates taken.
+    for (const auto& [mode, header] : {std::pair{1, "orvel shuffle 1"}, {2, "orvel weighted 1"}}) {
+        SCOPED_TRACE(header);
+        settings.ShuffleMode = std::uint8_t(mode);
+        const std::string stateFile = folder.file("state/Show" + std::to_string(mode) + ".shuffle");
+        std::vector<std::string> shown;
+        for (const int run : {4, 2}) {
+            Start(); // a later run starts with the place kept
+            driver->SetShuffleStateFile(stateFile);
+            for (int i = 0; i < run; ++i) {
+                Tick();
+                shown.push_back(driver->CurrentFile());
+                RunUntil([&] { return !driver->Display()->Busy(); });
+            }
+            driver.reset();
+            Drain();
         }
-        driver.reset();
-        Drain();
-    }
-    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
+        EXPECT_EQ(
+            std::filesystem::exists(folder.file("state/Show" + std::to_string(mode) + ".dates")),
+            mode == 2);
 
-    // A damaged state file is replaced by a sound one.
-    std::ofstream(stateFile, std::ios::trunc) << "\x01garbage";
-    Start();
-    driver->SetShuffleStateFile(stateFile);
-    Tick();
-    std::ifstream in(stateFile);
-    std::string header;
-    std::getline(in, header);
-    EXPECT_EQ(header, "orvel shuffle 1");
+        // A damaged state file is replaced by a sound one.
+        std::ofstream(stateFile, std::ios::trunc) << "\x01garbage";
+        Start();
+        driver->SetShuffleStateFile(stateFile);
+        Tick();
+        std::ifstream in(stateFile);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, header);
+    }
 
     Start(true);
     EXPECT_EQ(driver->ShuffleStateFileName(), "") << "the preview keeps no place";
@@ -1000,6 +1008,92 @@ TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {
     open.set_value();
     driver.reset(); // waits for the worker; its report finds no driver
     Drain();
+}
+
+// The list changing under the show (WatchFolders): the pictures on screen and
+// prepared next may leave it, new ones join it, and the show goes on from its
+// place in the new list.
+TEST_F(Slideshow, FollowsTheListChangingUnderIt) {
+    settings.Pictures = MakePictures({"a.tst", "b.tst", "c.tst", "d.tst"});
+    settings.RandomImage = false;
+    settings.ImageInterval = 3600;
+    Start().PictureTimer().SetEnabled(false);
+    TOrvelscreen& d = *driver->Display();
+    const auto step = [&] {
+        Tick();
+        RunUntil([&] { return !d.Busy() && driver->NextPictureReady(); });
+        return driver->CurrentFile();
+    };
+    step();
+    ASSERT_EQ(step(), settings.Pictures[1]);
+    // b on screen and c prepared next both leave; "ba" joins in b's place.
+    const TextList before = settings.Pictures;
+    settings.Pictures = {before[0], folder.write("ba.tst", {'p'}), before[3]};
+    driver->FollowList(EditBetween(before, settings.Pictures));
+    EXPECT_EQ(step(), settings.Pictures[1]);
+    EXPECT_EQ(step(), settings.Pictures[2]);
+    // Back through the history, past the pictures that left the list, and on again.
+    driver->ShowPrevious();
+    RunUntil([&] { return !driver->WaitingForPicture() && !d.Busy(); });
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[1]);
+    EXPECT_EQ(step(), settings.Pictures[2]);
+    EXPECT_EQ(step(), settings.Pictures[0]);
+    // Every picture left: the show stands on what it holds.
+    settings.Pictures.clear();
+    driver->FollowList(EditBetween({before[0], folder.file("ba.tst"), before[3]}, {}));
+    Tick();
+    EXPECT_EQ(driver->CurrentFile(), before[0]);
+}
+
+TEST_F(Slideshow, APictureThatLeftWhileItsTickWaitsForItIsPassedOver) {
+    std::promise<void> open;
+    gate = open.get_future().share();
+    const std::string slow = folder.write("slow.gat", {'p'});
+    settings.Pictures = {slow, folder.write("other.tst", {'q'})};
+    settings.RandomImage = false;
+    Start().PictureTimerTick();
+    ASSERT_TRUE(driver->WaitingForPicture());
+    const TextList before = settings.Pictures;
+    settings.Pictures.erase(settings.Pictures.begin());
+    driver->FollowList(EditBetween(before, settings.Pictures));
+    RunUntil([&] { return !driver->WaitingForPicture(); });
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    open.set_value(); // the worker stepped away from ends on its own
+    RunUntil([&] { return !driver->Display()->Busy(); });
+}
+
+TEST_F(Slideshow, NewPicturesJoinTheShufflesCurrentRound) {
+    for (const std::uint8_t mode : {1, 2}) { // fair rounds, weighted rounds
+        SCOPED_TRACE(int(mode));
+        settings.Pictures = MakePictures({"1.tst", "2.tst", "3.tst", "4.tst", "5.tst", "6.tst"});
+        settings.RandomImage = true;
+        settings.ShuffleMode = mode;
+        settings.ImageInterval = 3600;
+        Start().PictureTimer().SetEnabled(false);
+        TOrvelscreen& d = *driver->Display();
+        std::set<std::string> shown;
+        const auto step = [&] {
+            Tick();
+            RunUntil([&] { return !d.Busy() && driver->NextPictureReady(); });
+            return driver->CurrentFile();
+        };
+        shown.insert(step());
+        shown.insert(step());
+        const TextList before = settings.Pictures;
+        settings.Pictures.push_back(folder.write("7.tst", {'p'}));
+        settings.Pictures.insert(settings.Pictures.begin(), folder.write("0.tst", {'p'}));
+        driver->FollowList(EditBetween(before, settings.Pictures));
+        // The rest of this round: the four not shown yet and the two new ones.
+        std::set<std::string> rest;
+        for (int i = 0; i < 6; ++i)
+            rest.insert(step());
+        std::set<std::string> expected;
+        for (const std::string& picture : settings.Pictures)
+            if (!shown.contains(picture)) expected.insert(picture);
+        EXPECT_EQ(rest, expected);
+        driver.reset();
+        Drain();
+    }
 }
 
 } // namespace

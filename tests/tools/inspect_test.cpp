@@ -100,7 +100,8 @@ TEST(Inspect, LoadsAWindowsSettingsFileAsTheSaverWould) {
     EXPECT_EQ(s["Position"], 0);
     EXPECT_EQ(s["ScrName"], "Screensaver Setting");
     EXPECT_FALSE(s.contains("Pictures") || s.contains("Transitions") || s.contains("AutoRotate"));
-    EXPECT_EQ(json["options"].size(), 11u);
+    EXPECT_EQ(json["options"].size(), 13u);
+    EXPECT_EQ(json["options"]["ShuffleMode"], 0) << "a choice now, shown as its number";
     EXPECT_EQ(json["options"]["AutoRotate"], false);
     EXPECT_EQ(json["options"]["RemoteControl"], false) << "off unless the file sets it";
     EXPECT_EQ(json["options"]["FillMode"], 0);
