@@ -11,17 +11,15 @@
 // portraits without the package; the label says which.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "bench_photos.h"
 #include "frame_stage.h"
 #include "gfx/raster.h"
 #include "imaging/fill_screen.h"
 #include "imaging/picture_formats.h"
 #include "imaging/prepare_picture.h"
+#include "portrait_photos.h"
 
 namespace {
 
@@ -29,43 +27,8 @@ using namespace orvel;
 using orvel::bench::ThreadSeconds;
 
 constexpr int kClientW = 1920, kClientH = 1080;
-constexpr int kPortraitW = 1000, kPortraitH = 1600;
-
-struct Portraits {
-    std::vector<std::string> files;
-    bool real = false;
-};
-
-// Up to four photographs cut to their middle 1000x1600, else two synthetic
-// portraits.
-const Portraits& PortraitPhotos() {
-    static const Portraits portraits = [] {
-        Portraits p;
-        const std::vector<std::string>& photos = bench::Photographs();
-        for (std::size_t i = 0; i < photos.size() && p.files.size() < 4; ++i) {
-            DecodeResult photo = PictureFormats::decodeFile(photos[i]);
-            auto* plain = dynamic_cast<BitmapGraphic*>(photo.graphic.get());
-            if (!plain || plain->bitmap().width() < kPortraitW ||
-                plain->bitmap().height() != kPortraitH)
-                continue;
-            Bitmap cut(kPortraitW, kPortraitH);
-            draw(cut, -(plain->bitmap().width() - kPortraitW) / 2, 0, plain->bitmap());
-            const std::string path = (std::filesystem::temp_directory_path() /
-                                      ("orvel-bench-portrait-" + std::to_string(i) + ".jpg"))
-                                         .string();
-            const test::Bytes bytes = test::encodeJpeg(cut, 92);
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            p.files.push_back(path);
-        }
-        p.real = !p.files.empty();
-        if (!p.real)
-            p.files = {bench::SyntheticJpeg(kPortraitW, kPortraitH, 0),
-                       bench::SyntheticJpeg(kPortraitW, kPortraitH, 1)};
-        return p;
-    }();
-    return portraits;
-}
+using bench::PortraitPhotos;
+using bench::Portraits;
 
 PictureRequest Request(const std::string& path, int fill) {
     PictureRequest request;

@@ -7,7 +7,7 @@
 #                         drawn by orvel-render sequence
 #   docs/photographs.md   their authors and licences
 # and, through scripts/make_option_pictures.sh, the pictures of the options
-# section (docs/fill-mode-blur.png, docs/caption-outline.png).
+# section (docs/fill-mode-blur.png, docs/caption-outline.png, docs/pair.jpg).
 # Run it again after a change to the example saver or to the transitions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,8 +87,9 @@ convert "${frames[@]}" -loop 0 -layers Optimize docs/transitions.gif
 
 `show.jpg` is a screenshot of the example saver's show and `transitions.gif` a few
 transitions between Evening Glow and Fallen Leaf, both made by
-`scripts/make_docs_pictures.sh`. `fill-mode-blur.png` (Path, cut to a portrait) and
-`caption-outline.png` (Cold Ripple) are composed by `scripts/make_option_pictures.sh`.
+`scripts/make_docs_pictures.sh`. `fill-mode-blur.png` (Path, cut to a portrait),
+`caption-outline.png` (Cold Ripple) and `pair.jpg` (Path and Cold Ripple, cut to
+portraits) are composed by `scripts/make_option_pictures.sh`.
 The photographs are not kept in this repository.
 
 EOF

@@ -199,8 +199,10 @@ bool hasBrandOf(Bytes b, const Box& ftyp, Family family) {
 }
 
 // The largest image spatial extent among the item properties: the primary
-// image's, or larger (a grid's tiles are smaller than the grid).
-Size isobmffSize(Bytes b, Family family) {
+// image's, or larger (a grid's tiles are smaller than the grid); with
+// `upright`, width and height exchanged when the properties turn the picture
+// by a quarter (an irot of 90 or 270 degrees).
+Size isobmffSize(Bytes b, Family family, bool upright = false) {
     const std::optional<Box> ftyp = boxAt(b, 0, b.size());
     if (!ftyp || ftyp->type != FourCc("ftyp") || !hasBrandOf(b, *ftyp, family)) return {};
     const std::optional<Box> meta = childBox(b, ftyp->end, b.size(), FourCc("meta"));
@@ -210,9 +212,11 @@ Size isobmffSize(Bytes b, Family family) {
     const std::optional<Box> ipco = childBox(b, iprp->body, iprp->end, FourCc("ipco"));
     if (!ipco) return {};
     long long w = -1, h = -1;
+    bool quarterTurn = false;
     for (std::size_t at = ipco->body; at < ipco->end;) {
         const std::optional<Box> box = boxAt(b, at, ipco->end);
         if (!box) return {};
+        if (box->type == FourCc("irot") && box->end > box->body) quarterTurn |= b[box->body] & 1;
         if (box->type == FourCc("ispe")) {
             if (box->end - box->body < 12) return {};
             w = std::max<long long>(w, be32(b, box->body + 4));
@@ -221,6 +225,7 @@ Size isobmffSize(Bytes b, Family family) {
         at = box->end;
     }
     if (w < 0 || h < 0) return {};
+    if (upright && quarterTurn) std::swap(w, h);
     return make(w, h);
 }
 
@@ -232,6 +237,14 @@ Size heif(Bytes b) {
 
 Size avif(Bytes b) {
     return isobmffSize(b, Family::Avif);
+}
+
+Size heifUpright(Bytes b) {
+    return isobmffSize(b, Family::Heif, true);
+}
+
+Size avifUpright(Bytes b) {
+    return isobmffSize(b, Family::Avif, true);
 }
 
 Size icon(Bytes b) {

@@ -37,6 +37,9 @@ Size webp(Bytes file);
 Size tiff(Bytes file);
 Size heif(Bytes file); // HEIF with HEVC or the general brands, never AVIF
 Size avif(Bytes file);
+// The same, turned as the container's own rotation turns the picture.
+Size heifUpright(Bytes file);
+Size avifUpright(Bytes file);
 } // namespace HeaderSize
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 // its own while the current one is on screen, and says on the event loop
 // when it is ready.
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/portrait_pair.h"
 #include "imaging/prepare_picture.h"
 #include "show/caption_facts.h"
 #include "show/hidden_pictures.h"
@@ -18,6 +20,28 @@
 #include "ui/event_loop.h"
 
 namespace orvel {
+
+// A portrait's partner, looked for among the entries the show brings next
+// and prepared beside it on the worker (portrait_pairs.h).
+struct PairingJob {
+    // The entries that may stand beside the picture, nearest first, and their
+    // places in the list, which the chooser takes.
+    std::vector<std::string> candidates;
+    std::vector<int> indices;
+    // candidates[0] is the partner already: the show steps through a pair it showed.
+    bool fixed = false;
+    // Written by the worker: the partner's place in `candidates` (-1: the
+    // picture stands alone), its caption facts and key, and where the halves lie.
+    int chosen = -1;
+    CaptionFacts facts;
+    std::optional<std::string> key;
+    PairCells sides;
+    std::array<TRect, 2> areas;
+
+    const std::string* Partner() const {
+        return chosen >= 0 ? &candidates[std::size_t(chosen)] : nullptr;
+    }
+};
 
 // One chosen entry and its preparation. The worker only reads `request` and
 // writes `result` and `facts`, then sets `done`; the main thread reads
@@ -37,6 +61,8 @@ struct PictureJob {
     std::shared_ptr<HiddenPictures> hidden;
     bool wantsKey = false;
     std::optional<std::string> key;
+    // Set when portraits are paired; the worker fills in the partner.
+    std::optional<PairingJob> pairing;
     std::atomic<bool> done{false};
     std::thread worker;
 
@@ -45,6 +71,10 @@ struct PictureJob {
     }
     bool Done() const { return done.load(std::memory_order_acquire); }
     void Prepare();
+
+  private:
+    // The picture beside its partner when it is a portrait that has one, else alone.
+    void PrepareWithPartner();
 };
 
 class LookAhead {
@@ -69,9 +99,10 @@ class LookAhead {
 
     // Makes `entry` the next picture and starts preparing it by `request`;
     // without a request the entry cannot be opened, and the job is done at
-    // once with that error.
+    // once with that error. With `pairing`, a portrait gets a partner.
     void Start(std::string entry, int sequenceIndex, int historyPos,
-               std::optional<PictureRequest> request, bool wantsFacts);
+               std::optional<PictureRequest> request, bool wantsFacts,
+               std::optional<PairingJob> pairing = std::nullopt);
     // Hands over the next picture once Ready, its worker joined.
     std::shared_ptr<PictureJob> TakeReady();
     // Forgets the next picture.

@@ -8,6 +8,7 @@
 #include "os/file_reading.h"
 #include "os/paths.h"
 #include "os/state_folder.h"
+#include "show/portrait_pairs.h"
 
 namespace orvel {
 
@@ -33,13 +34,64 @@ int PictureChooser::Pick(const std::string& current, int& sequenceIndex) {
         firstPictures_ = nullptr;
         return index;
     }
-    if (++sequenceIndex > count - 1) sequenceIndex = 0;
+    do
+        if (++sequenceIndex > count - 1) sequenceIndex = 0;
+    while (std::erase(passOver_, sequenceIndex) > 0);
     return sequenceIndex;
+}
+
+std::vector<int> PictureChooser::Upcoming(const std::string& current, int sequenceIndex, int count,
+                                          int roundEnd) {
+    const TextList& pictures = settings_.Pictures;
+    const int size = static_cast<int>(pictures.size());
+    if (AllPicturesSame(pictures)) return {};
+    std::vector<int> upcoming;
+    if (settings_.RandomImage && settings_.ShuffleMode) {
+        if (!shuffle_) return {};
+        const int left = size - shuffle_->Position();
+        return shuffle_->Upcoming(left <= roundEnd ? left : count);
+    }
+    if (settings_.RandomImage) {
+        std::erase_if(drawnAhead_, [size](int index) { return index >= size; });
+        // Each choice drawn ahead differs from the one before it, as Pick's do.
+        while (int(drawnAhead_.size()) < count) {
+            const std::string& before =
+                drawnAhead_.empty() ? current : pictures[std::size_t(drawnAhead_.back())];
+            int index;
+            do
+                index = Random(size);
+            while (pictures[std::size_t(index)] == before);
+            drawnAhead_.push_back(index);
+        }
+        return {drawnAhead_.begin(), drawnAhead_.begin() + count};
+    }
+    for (int step = 1; step < size && int(upcoming.size()) < count; ++step) {
+        const int index = (sequenceIndex + step) % size;
+        if (std::ranges::find(passOver_, index) == passOver_.end()) upcoming.push_back(index);
+    }
+    return upcoming;
+}
+
+void PictureChooser::TakeUpcoming(int index) {
+    if (settings_.RandomImage && settings_.ShuffleMode) {
+        if (shuffle_) shuffle_->Take(index);
+    } else if (settings_.RandomImage) {
+        if (const auto at = std::ranges::find(drawnAhead_, index); at != drawnAhead_.end())
+            drawnAhead_.erase(at);
+    } else {
+        passOver_.push_back(index);
+    }
 }
 
 int PictureChooser::NextRandom(const std::string& current) {
     const TextList& pictures = settings_.Pictures;
     const int count = static_cast<int>(pictures.size());
+    // Choices drawn ahead come first; one that meets its twin on screen is dropped.
+    while (!drawnAhead_.empty()) {
+        const int index = drawnAhead_.front();
+        drawnAhead_.pop_front();
+        if (index < count && pictures[std::size_t(index)] != current) return index;
+    }
     if (firstPictures_ && !firstPictures_->empty()) {
         // One draw among the pictures no other monitor started at.
         std::vector<int> apart;
@@ -84,6 +136,13 @@ std::unique_ptr<ShuffleOrder> PictureChooser::MakeShuffle(std::uint32_t seed) {
 }
 
 void PictureChooser::Follow(const ListEdit& edit) {
+    // Choices drawn ahead and partners to pass over keep to their entries.
+    for (int& index : drawnAhead_)
+        index = PartnerPlaceAfter(edit, index);
+    for (int& index : passOver_)
+        index = PartnerPlaceAfter(edit, index);
+    std::erase(drawnAhead_, -1);
+    std::erase(passOver_, -1);
     if (!shuffle_) return;
     shuffle_->Remove(edit);
     if (!edit.added.empty()) shuffle_->Add(edit, std::uint32_t(Random(0x7FFFFFFF)));

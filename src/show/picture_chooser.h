@@ -4,6 +4,7 @@
 // state file between runs. The first random choice can be kept apart from
 // the first pictures of the show's other monitors.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ class PictureChooser {
     // returns. The list must not be empty. Random choices draw from the
     // process-wide generator.
     int Pick(const std::string& current, int& sequenceIndex);
+
+    // The entries the show would bring after the one Pick gave last (at
+    // `sequenceIndex`, `current` on screen), nearest first and at most
+    // `count`: the next ones in list order, random choices drawn now that the
+    // following Picks give, or what the fair shuffle's round still holds,
+    // all of it once no more than `roundEnd` are left.
+    std::vector<int> Upcoming(const std::string& current, int sequenceIndex, int count,
+                              int roundEnd);
+    // Entry `index`, one Upcoming gave, is shown now beside the picture Pick
+    // gave: list order passes over it once, a random choice drawn ahead is
+    // dropped, the fair shuffle's round counts it as shown.
+    void TakeUpcoming(int index);
 
     // See TRunOrvelscreen::StartApartFrom.
     void StartApartFrom(std::vector<std::string>& firstPictures) {
@@ -58,6 +71,8 @@ class PictureChooser {
     std::unique_ptr<PictureDates> dates_;   // with it, for the weighted shuffle
     std::string stateFile_;
     std::vector<std::string>* firstPictures_ = nullptr; // until the first random choice
+    std::deque<int> drawnAhead_; // random choices Upcoming drew, the next first
+    std::vector<int> passOver_;  // list order: entries shown ahead, passed over once
 };
 
 } // namespace orvel

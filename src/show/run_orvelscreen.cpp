@@ -7,6 +7,7 @@
 #include "base/random.h"
 #include "os/paths.h"
 #include "show/caption_text.h"
+#include "show/portrait_pairs.h"
 #include "show/shuffle_order.h"
 #include "transitions/style_numbers.h"
 
@@ -190,15 +191,19 @@ void TRunOrvelscreen::ContinueTick() {
                 !(job->key && FLookAhead.Hidden && FLookAhead.Hidden->Lists(*job->key));
             if (loaded && !(job->request == FDisplay->PictureRequestFor(job->entry))) {
                 // The component changed size or switches since: the same entry again.
-                StartLookAhead(job->entry, job->sequenceIndex, job->historyPos);
+                if (job->pairing) job->pairing->chosen = -1;
+                StartLookAhead(job->entry, job->sequenceIndex, job->historyPos,
+                               std::move(job->pairing));
                 continue;
             }
             if (loaded) {
                 ComposeCaption(job->wantsFacts ? &job->facts : nullptr);
+                const std::string* partner = TakePair(*job);
                 FDisplay->TakePreparedPicture(std::move(job->result));
                 FShownFile = FCurrentFile;
                 FShownKey = job->key;
-                FHistory.Remember(job->historyPos, FCurrentFile, FSequenceIndex);
+                FHistory.Remember(job->historyPos, FCurrentFile, FSequenceIndex,
+                                  partner ? *partner : std::string());
                 FChooser.SavePlace();
             } else if (const std::optional<ShowHistory::Shown> onScreen =
                            FHistory.Forget(job->historyPos, job->entry)) {
@@ -226,7 +231,8 @@ void TRunOrvelscreen::LookAheadNext() {
     if (settings_.Pictures.empty()) return;
     // After steps back, the show goes forward through what it showed before.
     if (const std::optional<ShowHistory::Place> next = FHistory.After()) {
-        StartLookAhead(next->shown.entry, next->shown.sequenceIndex, next->position);
+        StartLookAhead(next->shown.entry, next->shown.sequenceIndex, next->position,
+                       PairingOf(next->shown));
         return;
     }
     // Back at the newest, the show goes on with what it had chosen before
@@ -234,17 +240,54 @@ void TRunOrvelscreen::LookAheadNext() {
     if (FLookAhead.TakeUpSetAside()) return;
     int sequenceIndex = FSequenceIndex;
     const int index = FChooser.Pick(FCurrentFile, sequenceIndex);
-    StartLookAhead(settings_.Pictures[std::size_t(index)], sequenceIndex);
+    const std::string& entry = settings_.Pictures[std::size_t(index)];
+    StartLookAhead(entry, sequenceIndex, -1, PairingFor(entry, sequenceIndex));
 }
 
-void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int historyPos) {
+std::optional<PairingJob> TRunOrvelscreen::PairingFor(const std::string& entry, int sequenceIndex) {
+    // A portrait screen shows one picture at a time: nothing is looked at ahead.
+    if (!settings_.PairPortraits || !FDisplay || FDisplay->Width() <= FDisplay->Height())
+        return std::nullopt;
+    PairingJob pairing;
+    pairing.indices = FChooser.Upcoming(entry, sequenceIndex, kPartnerLookAhead, kRoundEndLook);
+    for (const int index : pairing.indices)
+        pairing.candidates.push_back(settings_.Pictures[std::size_t(index)]);
+    return pairing;
+}
+
+std::optional<PairingJob> TRunOrvelscreen::PairingOf(const ShowHistory::Shown& shown) const {
+    if (!settings_.PairPortraits || shown.partner.empty()) return std::nullopt;
+    PairingJob pairing;
+    pairing.candidates = {shown.partner};
+    pairing.indices = {-1};
+    pairing.fixed = true;
+    return pairing;
+}
+
+const std::string* TRunOrvelscreen::TakePair(const PictureJob& job) {
+    const PairingJob* pair = job.pairing ? &*job.pairing : nullptr;
+    const std::string* partner = pair ? pair->Partner() : nullptr;
+    if (!partner) return nullptr;
+    // The partner is shown now: the order passes over it where it stood.
+    if (const int index = pair->indices[std::size_t(pair->chosen)]; !pair->fixed && index >= 0)
+        FChooser.TakeUpcoming(index);
+    TOrvelscreen& d = *FDisplay;
+    std::string second = CaptionOf(*partner, job.wantsFacts ? &pair->facts : nullptr);
+    if (!d.CaptionText.empty() || !second.empty())
+        d.CaptionParts = {{pair->sides[0], pair->areas[0], d.CaptionText},
+                          {pair->sides[1], pair->areas[1], std::move(second)}};
+    return partner;
+}
+
+void TRunOrvelscreen::StartLookAhead(std::string entry, int sequenceIndex, int historyPos,
+                                     std::optional<PairingJob> pairing) {
     std::optional<PictureRequest> request;
     if (FDisplay && FileExists(entry)) request = FDisplay->PictureRequestFor(entry);
     // Only the show's own keys hide a picture (where keys do not end the
     // show), so only then is each picture's key wanted at hand.
     FLookAhead.WantsKeys = settings_.ShowControls && !settings_.KeyboardPress && !FPreview;
     FLookAhead.Start(std::move(entry), sequenceIndex, historyPos, std::move(request),
-                     CaptionShowsFacts(settings_));
+                     CaptionShowsFacts(settings_), std::move(pairing));
 }
 
 void TRunOrvelscreen::TransitionComplete() {
@@ -276,7 +319,8 @@ void TRunOrvelscreen::ShowPrevious() {
     // A new choice already made waits for the way forward again.
     FLookAhead.SetAside();
     try {
-        StartLookAhead(previous->shown.entry, previous->shown.sequenceIndex, previous->position);
+        StartLookAhead(previous->shown.entry, previous->shown.sequenceIndex, previous->position,
+                       PairingOf(previous->shown));
     } catch (const std::bad_alloc&) {
         return; // the show stays where it is
     }
@@ -359,13 +403,18 @@ void TRunOrvelscreen::BeginTransition() {
     }
 }
 
-void TRunOrvelscreen::ComposeCaption(const CaptionFacts* facts) {
-    TOrvelscreen& d = *FDisplay;
+std::string TRunOrvelscreen::CaptionOf(const std::string& entry, const CaptionFacts* facts) {
     std::optional<CaptionFacts> read; // read here, once, when not read ahead
-    d.CaptionText = CaptionTextFor(FCurrentFile, settings_, FPreview, [&](PictureFact fact) {
-        if (!facts) facts = &read.emplace(ReadCaptionFacts(FCurrentFile));
+    return CaptionTextFor(entry, settings_, FPreview, [&](PictureFact fact) {
+        if (!facts) facts = &read.emplace(ReadCaptionFacts(entry));
         return CaptionFactText(*facts, fact, localNow(), userLocale());
     });
+}
+
+void TRunOrvelscreen::ComposeCaption(const CaptionFacts* facts) {
+    TOrvelscreen& d = *FDisplay;
+    d.CaptionText = CaptionOf(FCurrentFile, facts);
+    d.CaptionParts.clear(); // a pair sets its own once it is taken
     if (!d.CaptionText.empty()) d.Refresh();
     if (OnStateChanged) OnStateChanged();
 }

@@ -20,6 +20,13 @@
 // once round the list; so is a picture the user hid (hidden_pictures.h),
 // which the worker finds before it decodes.
 //
+// Portrait pairs (PairPortraits): with the chosen entry the driver hands the
+// worker the entries the chooser would bring next; the worker reads their
+// shapes, picks a portrait's partner (portrait_pairs.h) and prepares the
+// two as one picture. The tick takes the partner out of the order, gives
+// each half its caption, and remembers the pair, so that stepping back
+// brings it again. Hiding hides the first picture of a pair.
+//
 // Steering by hand: the driver keeps the last pictures it showed, so that
 // the show can step back through them and forward again before it chooses
 // new ones; a pause holds the picture timer off.
@@ -119,8 +126,9 @@ class TRunOrvelscreen {
     void ShowNext();
     void ShowPrevious();
     void TogglePause();
-    // Adds the picture on screen to the hidden pictures; the caller moves the
-    // show on. False when there is none or the list cannot be written.
+    // Adds the picture on screen (of a pair, the first) to the hidden
+    // pictures; the caller moves the show on. False when there is none or the
+    // list cannot be written.
     bool HideCurrent();
     bool Paused() const { return FPaused; }
     ShowPhase Phase() const { return FPhase; }
@@ -154,8 +162,20 @@ class TRunOrvelscreen {
     // Chooses the next entry and starts preparing it.
     void LookAheadNext();
     // Starts preparing `entry`; `historyPos`: where the entry stands in the
-    // history when the show steps through it, else -1.
-    void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1);
+    // history when the show steps through it, else -1. `pairing`: who may
+    // stand beside it when it is a portrait.
+    void StartLookAhead(std::string entry, int sequenceIndex, int historyPos = -1,
+                        std::optional<PairingJob> pairing = std::nullopt);
+    // The entries that may stand beside the portrait `entry` (the one the
+    // chooser just gave), or, stepping through the history, the partner it
+    // had; none when portraits are not paired.
+    std::optional<PairingJob> PairingFor(const std::string& entry, int sequenceIndex);
+    std::optional<PairingJob> PairingOf(const ShowHistory::Shown& shown) const;
+    // The caption text of `entry`; `facts`, when given, its metadata read beforehand.
+    std::string CaptionOf(const std::string& entry, const CaptionFacts* facts);
+    // The pair a prepared job shows: its captions set, its partner taken from
+    // the order; none when the picture stands alone.
+    const std::string* TakePair(const PictureJob& job);
     // The rest of a tick once its picture is prepared; returns early while
     // the worker is still busy.
     void ContinueTick();

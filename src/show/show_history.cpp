@@ -7,12 +7,13 @@ bool ShowHistory::Holds(int position, const std::string& entry) const {
            FShown[std::size_t(position)].entry == entry;
 }
 
-void ShowHistory::Remember(int position, const std::string& entry, int sequenceIndex) {
+void ShowHistory::Remember(int position, const std::string& entry, int sequenceIndex,
+                           const std::string& partner) {
     if (Holds(position, entry)) {
         FOnScreen = std::size_t(position);
         return;
     }
-    FShown.push_back({entry, sequenceIndex});
+    FShown.push_back({entry, sequenceIndex, partner});
     if (FShown.size() > FLength) FShown.pop_front();
     FOnScreen = FShown.size() - 1;
 }

@@ -18,6 +18,8 @@ class ShowHistory {
     struct Shown {
         std::string entry;
         int sequenceIndex;
+        // The portrait shown beside it; "" when it stood alone.
+        std::string partner = {};
     };
     // A picture of the history and where it stands.
     struct Place {
@@ -29,8 +31,9 @@ class ShowHistory {
 
     // `entry` is on screen: the one at `position` when the show stepped to it
     // and it is still there, else a new newest picture (the oldest then
-    // forgotten beyond the length).
-    void Remember(int position, const std::string& entry, int sequenceIndex);
+    // forgotten beyond the length), with `partner` beside it.
+    void Remember(int position, const std::string& entry, int sequenceIndex,
+                  const std::string& partner = {});
 
     // The picture after the one on screen, after steps back; none at the newest.
     std::optional<Place> After() const;

@@ -205,6 +205,21 @@ void ShuffleOrder::Add(const ListEdit& edit, std::uint32_t seed) {
     }
 }
 
+std::vector<int> ShuffleOrder::Upcoming(int count) const {
+    if (order_.size() != pictures_->size()) return {}; // Next deals the list afresh
+    const std::size_t end = std::min(order_.size(), std::size_t(position_ + std::max(0, count)));
+    return {order_.begin() + position_, order_.begin() + std::ptrdiff_t(end)};
+}
+
+bool ShuffleOrder::Take(int index) {
+    if (order_.size() != pictures_->size()) return false;
+    const auto at = std::find(order_.begin() + position_, order_.end(), index);
+    if (at == order_.end()) return false;
+    std::rotate(order_.begin() + position_, at, at + 1);
+    ++position_;
+    return true;
+}
+
 std::string ShuffleOrder::State() const {
     std::string state = std::string(weighted_ ? kWeightedStateHeader : kStateHeader) + "\nlist " +
                         std::to_string(pictures_->size()) + " " + Hex(fingerprint_, 16) +

@@ -68,6 +68,13 @@ class ShuffleOrder {
     // it takes it up.
     void Remove(const ListEdit& edit);
     void Add(const ListEdit& edit, std::uint32_t seed);
+    // The entries this round brings next, nearest first: at most `count` of
+    // them, none of the next round.
+    std::vector<int> Upcoming(int count) const;
+    // Takes entry `index`, one this round still holds, now: it counts as
+    // shown in this round, the others keeping their order. False when the
+    // round holds it no more.
+    bool Take(int index);
 
     // How many entries of this round have been taken.
     int Position() const { return position_; }

@@ -115,12 +115,11 @@ void TCustomOrvelscreen::TransitionFinished() {
 // A frame that ended on Picture with a caption composed into it drifts
 // without the caption, which the drift lays over each frame where it stands.
 void TCustomOrvelscreen::StartDrift() {
-    const CaptionRecord* caption = FComposer.CurrentCaption();
+    const std::span<const CaptionRecord> captions = FComposer.CurrentCaptions();
     const bool endedOnPicture = !FReverse || ReverseEndsOnPicture;
-    const bool overPicture = caption && endedOnPicture &&
-                             FScreenBitmap->width() == FPicture->width() &&
+    const bool overPicture = endedOnPicture && FScreenBitmap->width() == FPicture->width() &&
                              FScreenBitmap->height() == FPicture->height();
-    FDrift.Start(overPicture ? caption : nullptr, DriftPeriodMs());
+    FDrift.Start(overPicture ? captions : std::span<const CaptionRecord>(), DriftPeriodMs());
 }
 
 void TCustomOrvelscreen::StopTransition() {

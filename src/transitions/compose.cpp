@@ -33,7 +33,8 @@ void PictureComposer::PlaceRandomly() {
 
 void PictureComposer::CompositeCaption() {
     const ComposeView view = host_.ComposingView();
-    if (view.captionText.empty() || view.captionPosition == TCaptionPosition::None ||
+    const bool parts = !view.captionParts.empty();
+    if ((view.captionText.empty() && !parts) || view.captionPosition == TCaptionPosition::None ||
         !picture_.hasGraphic())
         return;
     const int pw = picture_.width(), ph = picture_.height();
@@ -47,24 +48,60 @@ void PictureComposer::CompositeCaption() {
         pictureArea_ =
             Bounds(pictureArea_.Left + filledArea_.Left, pictureArea_.Top + filledArea_.Top,
                    filledArea_.Width(), filledArea_.Height());
+    captions_.clear();
+    if (parts) {
+        CompositePartCaptions(view, composed);
+    } else {
+        captions_.push_back(
+            RecordCaption(view, view.captionText, CaptionOrigin(view), composed, nullptr));
+        DrawCaption(view, composed);
+    }
+    picture_.setBitmap(std::move(composed));
+    for (CaptionRecord& caption : captions_)
+        caption.pictureVersion = pictureVersion_;
+}
+
+CaptionRecord PictureComposer::RecordCaption(const ComposeView& view, std::string_view text,
+                                             TPoint origin, const Bitmap& canvas,
+                                             const TRect* clip) const {
     const TFont& font = *view.captionFont;
-    const TPoint origin = CaptionOrigin(view);
-    const TSize size = textRenderer().measure(font, view.captionText);
+    const TSize size = textRenderer().measure(font, text);
     const int margin = view.captionOutline ? textHaloMargin(size) : 0;
     CaptionRecord caption;
-    caption.text = view.captionText;
+    caption.text = text;
     caption.font = font;
     caption.outline = view.captionOutline;
     caption.origin = origin;
     caption.box =
         Bounds(origin.X - margin, origin.Y - margin, size.cx + 2 * margin, size.cy + 2 * margin);
-    const TRect under = Intersect(caption.box, composed.bounds());
+    if (clip) caption.box = Intersect(caption.box, *clip);
+    const TRect under = Intersect(caption.box, canvas.bounds());
     caption.under = Bitmap(under.Width(), under.Height());
-    draw(caption.under, -under.Left, -under.Top, composed);
-    DrawCaption(view, composed);
-    picture_.setBitmap(std::move(composed));
-    caption.pictureVersion = pictureVersion_;
-    caption_ = std::move(caption);
+    draw(caption.under, -under.Left, -under.Top, canvas);
+    return caption;
+}
+
+void PictureComposer::CompositePartCaptions(const ComposeView& view, Bitmap& composed) {
+    // Every record keeps what lay under it before any caption is drawn.
+    for (const CaptionPart& part : view.captionParts) {
+        if (part.text.empty()) continue;
+        const TPoint at = CaptionOrigin(view, part.text, {part.cell.Width(), part.cell.Height()},
+                                        part.picture.Height());
+        TPoint origin{part.cell.Left + at.X, part.cell.Top + at.Y};
+        if (view.captionPosition != TCaptionPosition::AtPoint) {
+            const int width = textRenderer().measure(*view.captionFont, part.text).cx;
+            origin.X =
+                std::clamp(part.picture.Left + (part.picture.Width() - width) / 2, part.cell.Left,
+                           std::max(part.cell.Left, part.cell.Right - width));
+        }
+        captions_.push_back(RecordCaption(view, part.text, origin, composed, &part.cell));
+    }
+    std::lock_guard lock(composed);
+    for (const CaptionRecord& caption : captions_) {
+        const Region box(caption.box); // the scope keeps a pointer to it
+        const ClipScope clip(composed, box);
+        DrawCaptionText(composed, caption.origin, caption.font, caption.text, caption.outline);
+    }
 }
 
 void PictureComposer::KeepLastPicture() {
@@ -98,19 +135,22 @@ void PictureComposer::FramePicture() {
     auto last = std::make_unique<TPicture>();
     last->setGraphic(picture_.takeGraphic());
     lastPicture_ = std::move(last);
-    const bool captioned = CurrentCaption() != nullptr;
+    const bool captioned = !CurrentCaptions().empty();
     picture_.setBitmap(std::move(framed));
     if (!captioned) return;
     const int ox = pictureArea_.Left, oy = pictureArea_.Top;
-    caption_->origin = {caption_->origin.X + ox, caption_->origin.Y + oy};
-    caption_->box = caption_->box.Offset(ox, oy);
-    caption_->pictureVersion = pictureVersion_;
+    for (CaptionRecord& caption : captions_) {
+        caption.origin = {caption.origin.X + ox, caption.origin.Y + oy};
+        caption.box = caption.box.Offset(ox, oy);
+        caption.pictureVersion = pictureVersion_;
+    }
 }
 
-TPoint PictureComposer::CaptionOrigin(const ComposeView& view) const {
-    const TSize size = textRenderer().measure(*view.captionFont, view.captionText);
+TPoint PictureComposer::CaptionOrigin(const ComposeView& view, std::string_view text, TSize within,
+                                      int pictureHeight) {
+    const TSize size = textRenderer().measure(*view.captionFont, text);
     const int tw = size.cx, th0 = size.cy;
-    const int Wc = view.size.cx, Hc = view.size.cy;
+    const int Wc = within.cx, Hc = within.cy;
     int x, y;
     if (view.captionPosition == TCaptionPosition::AtPoint) {
         x = std::max(0, view.captionAt.X);
@@ -119,7 +159,7 @@ TPoint PictureComposer::CaptionOrigin(const ComposeView& view) const {
         if (y > Hc) y = Hc - th0;
     } else {
         x = (Wc - tw) / 2;
-        const int ph = pictureArea_.Height();
+        const int ph = pictureHeight;
         const int y0 = (Hc - ph) / 2;
         const int th = th0 + 10;
         switch (view.captionPosition) {

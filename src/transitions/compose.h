@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvel {
 
@@ -41,6 +43,17 @@ struct CaptionRecord {
     std::uint32_t pictureVersion = 0;
 };
 
+// The caption of one part of a picture made of parts side by side (a
+// portrait pair): placed as a lone picture's caption is in the control, but
+// measured from the part's own picture at `picture` (centred on it) and kept
+// to `cell`, the part's share of the control; a caption at a point stands
+// there within the cell.
+struct CaptionPart {
+    TRect cell;
+    TRect picture;
+    std::string text;
+};
+
 // What composing reads of the component. Taken afresh for each step: a step
 // that gives Picture a new graphic can resize a control that sizes itself to
 // its picture.
@@ -55,6 +68,9 @@ struct ComposeView {
     TCaptionPosition captionPosition = TCaptionPosition::None;
     TPoint captionAt; // CaptionX, CaptionY
     bool captionOutline = false;
+    // Captions of a picture made of parts, in place of captionText; empty
+    // for a lone picture.
+    std::span<const CaptionPart> captionParts;
 };
 
 class ComposeHost {
@@ -84,9 +100,11 @@ class PictureComposer {
         lastIsCurrent_ = false;
         ++pictureVersion_;
     }
-    // The caption composed into Picture as it stands; null when it has none.
-    const CaptionRecord* CurrentCaption() const {
-        return caption_ && caption_->pictureVersion == pictureVersion_ ? &*caption_ : nullptr;
+    // The captions composed into Picture as it stands (one for each part of
+    // a picture made of parts); empty when it has none.
+    std::span<const CaptionRecord> CurrentCaptions() const {
+        if (captions_.empty() || captions_.front().pictureVersion != pictureVersion_) return {};
+        return captions_;
     }
     TRect PictureArea() const { return pictureArea_; }
     const TPicture* LastPicture() const { return lastPicture_.get(); }
@@ -97,8 +115,18 @@ class PictureComposer {
     void KeepLastPicture();
     void FramePicture();
     // Where DrawCaption puts the caption's top-left corner on a canvas of the
-    // control's size.
-    TPoint CaptionOrigin(const ComposeView& view) const;
+    // control's size, or in a part of it of size `within` holding a picture
+    // `pictureHeight` high.
+    TPoint CaptionOrigin(const ComposeView& view) const {
+        return CaptionOrigin(view, view.captionText, view.size, pictureArea_.Height());
+    }
+    static TPoint CaptionOrigin(const ComposeView& view, std::string_view text, TSize within,
+                                int pictureHeight);
+    // The record of a caption about to be drawn on `canvas`, its box kept to `clip`.
+    CaptionRecord RecordCaption(const ComposeView& view, std::string_view text, TPoint origin,
+                                const Bitmap& canvas, const TRect* clip) const;
+    // The captions of the parts of view.captionParts, each in its cell.
+    void CompositePartCaptions(const ComposeView& view, Bitmap& composed);
     void DrawCaption(const ComposeView& view, Bitmap& canvas) const;
 
     TPicture& picture_;
@@ -114,7 +142,7 @@ class PictureComposer {
     // Counts Picture's changes, so a record of what was composed into it can
     // tell whether Picture is still the picture it was made for.
     std::uint32_t pictureVersion_ = 0;
-    std::optional<CaptionRecord> caption_;
+    std::vector<CaptionRecord> captions_;
 };
 
 // Draws a caption with its box's top-left corner at `at`: its halo first when

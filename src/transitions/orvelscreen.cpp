@@ -190,6 +190,7 @@ ComposeView TCustomOrvelscreen::ComposingView() const {
     view.captionPosition = CaptionPosition;
     view.captionAt = {CaptionX, CaptionY};
     view.captionOutline = CaptionOutline;
+    view.captionParts = CaptionParts;
     return view;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvel {
 
@@ -123,6 +124,10 @@ class TCustomOrvelscreen : public TGraphicControl, private ComposeHost, private 
     std::int32_t CaptionY = 0;
     // Draws the caption on a dark outline and a soft shadow.
     bool CaptionOutline = false;
+    // A picture made of parts side by side (a portrait pair) has a caption
+    // for each part, within its cell, in place of CaptionText; empty for a
+    // lone picture. Read when a picture is composed.
+    std::vector<CaptionPart> CaptionParts;
     bool RandomPlacement = false;
 
     // With Reverse, run the style backwards from what is shown to Picture: the

@@ -52,13 +52,13 @@ PictureDrift::PictureDrift(DriftHost& host, std::uint32_t seed) : host_(host), s
 
 PictureDrift::~PictureDrift() = default;
 
-void PictureDrift::Start(const CaptionRecord* caption, std::uint32_t periodMs) {
+void PictureDrift::Start(std::span<const CaptionRecord> captions, std::uint32_t periodMs) {
     const Bitmap& frame = host_.DriftFrame();
     if (frame.empty()) return;
     source_ = frame;
-    captionInk_.clear();
-    captionKeep_.clear();
-    if (caption) TakeCaption(*caption);
+    captions_.clear();
+    for (const CaptionRecord& caption : captions)
+        TakeCaption(caption);
     const double angle = Generator(seed_)(360) * std::numbers::pi / 180;
     dx_ = std::cos(angle);
     dy_ = std::sin(angle);
@@ -75,20 +75,21 @@ void PictureDrift::Start(const CaptionRecord* caption, std::uint32_t periodMs) {
 // The source drifts without the caption, which is laid over each frame where
 // it stands.
 void PictureDrift::TakeCaption(const CaptionRecord& caption) {
-    captionBox_ = caption.box;
+    CaptionLayer& layers = captions_.emplace_back();
+    layers.box = caption.box;
     const TRect under = Intersect(caption.box, source_.bounds());
     draw(source_, under.Left, under.Top, caption.under);
     const TPoint at{caption.origin.X - caption.box.Left, caption.origin.Y - caption.box.Top};
     for (const auto& [layer, colour] :
-         {std::pair{&captionInk_, rgb(0, 0, 0)}, std::pair{&captionKeep_, rgb(255, 255, 255)}}) {
+         {std::pair{&layers.ink, rgb(0, 0, 0)}, std::pair{&layers.keep, rgb(255, 255, 255)}}) {
         *layer = Bitmap(caption.box.Width(), caption.box.Height(), colour);
         DrawCaptionText(*layer, at, caption.font, caption.text, caption.outline);
     }
     // Over white the caption shows ink + keep: what it lets through.
-    for (int y = 0; y < captionKeep_.height(); ++y) {
-        std::uint8_t* keep = captionKeep_.row(y);
-        const std::uint8_t* ink = captionInk_.row(y);
-        for (int i = 0; i < 3 * captionKeep_.width(); ++i)
+    for (int y = 0; y < layers.keep.height(); ++y) {
+        std::uint8_t* keep = layers.keep.row(y);
+        const std::uint8_t* ink = layers.ink.row(y);
+        for (int i = 0; i < 3 * layers.keep.width(); ++i)
             keep[i] = std::uint8_t(std::max(0, keep[i] - ink[i]));
     }
 }
@@ -103,7 +104,8 @@ void PictureDrift::Step() {
     const std::uint32_t duration = host_.DriftDurationMs();
     const double t = duration == 0 ? 1.0 : std::min(1.0, double(elapsed) / duration);
     ZoomBilinear(source_, WindowOf(frame, t), frame);
-    if (!captionInk_.empty()) layOver(frame, captionBox_, captionInk_, captionKeep_);
+    for (const CaptionLayer& caption : captions_)
+        layOver(frame, caption.box, caption.ink, caption.keep);
     host_.DriftFrameDrawn();
     if (t >= 1.0) Stop(); // holds on the last frame
 }
@@ -123,8 +125,7 @@ void PictureDrift::Hold(bool hold) {
 void PictureDrift::Stop() {
     if (timer_) timer_->SetEnabled(false);
     source_.clear();
-    captionInk_.clear();
-    captionKeep_.clear();
+    captions_.clear();
 }
 
 } // namespace orvel

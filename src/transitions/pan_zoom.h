@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace orvel {
 
@@ -61,9 +63,9 @@ class PictureDrift {
     }
 
     // Starts drifting from the frame as it stands, a frame each periodMs.
-    // `caption`, when the frame shows one composed into it, is taken out of
-    // the frame and laid over each drift frame where it stands.
-    void Start(const CaptionRecord* caption, std::uint32_t periodMs);
+    // `captions`, those the frame shows composed into it, are taken out of
+    // the frame and laid over each drift frame where they stand.
+    void Start(std::span<const CaptionRecord> captions, std::uint32_t periodMs);
     // Draws the frame of the time elapsed; stops at the end or when the
     // frame was replaced under the drift.
     void Step();
@@ -90,12 +92,15 @@ class PictureDrift {
     std::uint32_t heldAt_ = 0;
     double dx_ = 0, dy_ = 0;
     std::uint32_t seed_;
-    // The caption for the box captionBox_ of the frame: drawn over black (its
-    // ink), and what it lets through of white; over any pixel p it shows
-    // ink + keep * p / 255, exact for anything drawn by blending over. Empty
+    // Each caption for its box of the frame: drawn over black (its ink), and
+    // what it lets through of white; over any pixel p it shows
+    // ink + keep * p / 255, exact for anything drawn by blending over. None
     // when the frame has none.
-    Bitmap captionInk_, captionKeep_;
-    TRect captionBox_;
+    struct CaptionLayer {
+        Bitmap ink, keep;
+        TRect box;
+    };
+    std::vector<CaptionLayer> captions_;
 };
 
 } // namespace orvel

@@ -927,6 +927,74 @@ TEST_F(Slideshow, HidingThePictureOnScreenKeepsItAwayFromNowOn) {
     EXPECT_TRUE(HiddenPictures(folder.file("state/hidden")).Look(p[2], false).hidden);
 }
 
+// On a landscape screen a portrait comes beside the next portrait of the
+// list, each half with its own caption; the partner is not brought again
+// where it stood, and stepping back brings the pair again.
+TEST_F(Slideshow, PairsTwoPortraitsSideBySideEachWithItsCaption) {
+    const TColor red = rgb(220, 30, 30), blue = rgb(30, 30, 220), ink = rgb(255, 255, 0);
+    settings.Pictures = {folder.write("red.jpg", test::encodeJpeg(Bitmap(60, 120, red))),
+                         folder.write("wide.jpg", test::encodeJpeg(Bitmap(120, 60, red))),
+                         folder.write("blue.jpg", test::encodeJpeg(Bitmap(60, 120, blue)))};
+    settings.PairPortraits = true;
+    settings.RandomImage = false;
+    settings.ImageInterval = 3600; // the test steps
+    settings.Position = 3;         // the screen's bottom, on each picture's side
+    settings.FontColor = ink;
+    settings.FontSize = 6;
+    settings.BackgroundColor = 0;
+    host.SetClientSize(160, 90);
+    Start().PictureTimer().SetEnabled(false);
+    TOrvelscreen& d = *driver->Display();
+    auto step = [&](bool back = false) {
+        if (back)
+            driver->ShowPrevious();
+        else
+            Tick();
+        RunUntil([&] { return !driver->WaitingForPicture() && !d.Busy(); });
+    };
+    auto near = [](TColor a, TColor b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+        return true;
+    };
+    // Halves of 79 with a gap of 2; each portrait fitted to 45 x 90, the two
+    // side by side across the gap (34..78 and 81..125).
+    auto expectPair = [&] {
+        ASSERT_EQ(d.CaptionParts.size(), 2u);
+        EXPECT_EQ(d.CaptionParts[0].text, "red");
+        EXPECT_EQ(d.CaptionParts[1].text, "blue");
+        const Bitmap& b = d.Picture().bitmap();
+        ASSERT_EQ(b.width(), 160);
+        EXPECT_TRUE(near(b.pixel(39, 30), red));
+        EXPECT_TRUE(near(b.pixel(120, 30), blue));
+        for (const int x : {10, 79, 80, 150}) // beside the pictures, and the gap
+            EXPECT_EQ(b.pixel(x, 30), rgb(0, 0, 0)) << x;
+        // Each caption stands at the bottom, on its own side of the gap.
+        int inkLeft = 0, inkRight = 0;
+        for (int y = 60; y < 90; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (b.pixel(x, y) == ink) ++(x < 80 ? inkLeft : inkRight);
+        EXPECT_GT(inkLeft, 0);
+        EXPECT_GT(inkRight, 0);
+        // In blocks 8 high, the bottom 10 above the screen's, centred on each picture.
+        EXPECT_EQ(b.pixel(56, 75), ink);  // "red": 50..61
+        EXPECT_EQ(b.pixel(102, 75), ink); // "blue": 95..110
+    };
+    step();
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    expectPair();
+    step();
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[1]); // a landscape stands alone
+    EXPECT_TRUE(d.CaptionParts.empty());
+    step(true);
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    expectPair();
+    step();
+    step(); // the partner was passed over: the list starts again
+    EXPECT_EQ(driver->CurrentFile(), settings.Pictures[0]);
+    expectPair();
+}
+
 TEST_F(Slideshow, StopDropsATickThatWaitsForItsPicture) {
     std::promise<void> open;
     gate = open.get_future().share();

@@ -258,7 +258,23 @@ TEST_F(Render, ComposeBringsThePictureAsTheShowWould) {
     EXPECT_EQ(captioned({"--caption", "%name%", "--tokens"}), named);
     EXPECT_NE(captioned({"--caption", "%name%"}), named);
 
+    // Two pictures stand side by side across the gap, as a portrait pair
+    // does: halves of 47 round a gap of 2, each fitted to 24 x 48 (23..46, 49..72).
+    ASSERT_EQ(Run({"compose", "--picture", picture, "--picture", picture, "--size", "96x48",
+                   "--enlarge", "--out", Path("p.ppm")})
+                  .status,
+              0);
+    const Bitmap pair = ReadPpm("p.ppm");
+    for (const int x : {5, 47, 48, 90})
+        EXPECT_EQ(pair.pixel(x, 24), 0u) << x;
+    for (const int x : {30, 60})
+        EXPECT_NE(pair.pixel(x, 24), 0u) << x;
+
     const std::vector<std::vector<std::string>> bad = {
+        {"compose", "--picture", picture, "--picture", Path("missing.bmp"), "--size", "64x32",
+         "--out", Path("b.ppm")},
+        {"compose", "--picture", picture, "--picture", picture, "--picture", picture, "--size",
+         "64x32", "--out", Path("b.ppm")},
         {"compose", "--picture", picture, "--size", "64x32", "--caption", "%ago%", "--tokens",
          "--today", "2026-13-01", "--out", Path("b.ppm")},
         {"compose", "--picture", picture, "--size", "8x8", "--out", Path("b.ppm")},

@@ -210,14 +210,15 @@ TEST_F(Compose, RandomPlacementDrawsXThenYFromTheGenerator) {
     EXPECT_EQ(picture().pixel(0, y2), kPicture);
 }
 
-// Where the caption's top-left corner lands: the first ink pixel.
-TPoint inkCorner(const Bitmap& b) {
-    for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x)
+// Where the caption's top-left corner lands: the first ink pixel (within `part`).
+TPoint inkCorner(const Bitmap& b, TRect part = {0, 0, 1 << 20, 1 << 20}) {
+    part = Intersect(part, b.bounds());
+    for (int y = part.Top; y < part.Bottom; ++y)
+        for (int x = part.Left; x < part.Right; ++x)
             if (b.pixel(x, y) == kInk) {
                 int left = x;
-                for (int yy = y; yy < b.height(); ++yy)
-                    for (int xx = 0; xx < left; ++xx)
+                for (int yy = y; yy < part.Bottom; ++yy)
+                    for (int xx = part.Left; xx < left; ++xx)
                         if (b.pixel(xx, yy) == kInk) left = xx;
                 return {left, y};
             }
@@ -252,6 +253,42 @@ TEST_F(Compose, CaptionPositions) {
         s.LoadPictureFile(bmp(400, 300));
         EXPECT_EQ(inkCorner(s.Picture().bitmap()), c.corner) << "position " << c.position;
         EXPECT_EQ(s.Picture().width(), c.position != 0 ? 1024 : 400) << "position " << c.position;
+    }
+}
+
+TEST_F(Compose, EachPartsCaptionStandsByItsOwnPictureKeptToItsSide) {
+    // A pair composed already: the left picture 300 x 500, the right 300 x 300,
+    // each side of the control's middle its own. "abc" in blocks: 15 x 11.
+    const TRect sides[] = {Bounds(0, 0, 512, 768), Bounds(512, 0, 512, 768)};
+    const TRect pictures[] = {Bounds(200, 134, 300, 500), Bounds(524, 234, 300, 300)};
+    struct Case {
+        int position;
+        std::string left;
+        TPoint corners[2];
+    };
+    const Case cases[] = {
+        {1, "abc", {{342, 644}, {666, 544}}}, // 10 below each picture, centred on it
+        {2, "abc", {{342, 113}, {666, 213}}}, // its bottom 10 above each picture
+        {3, "abc", {{342, 747}, {666, 747}}}, // the screen's bottom
+        {5, "abc", {{20, 30}, {532, 30}}},    // at the point, within each side
+        // Wider than its side: from the side's left edge, cut at its right.
+        {3, std::string(120, 'w'), {{0, 747}, {666, 747}}},
+    };
+    for (const Case& c : cases) {
+        TOrvelscreen s(&host);
+        s.SetAlign(TAlign::alClient);
+        s.SetColor(kColour);
+        s.CaptionFont.Color = kInk;
+        s.CaptionPosition = TCaptionPosition(c.position);
+        s.CaptionX = 20;
+        s.CaptionY = 30;
+        s.CaptionParts = {{sides[0], pictures[0], c.left}, {sides[1], pictures[1], "abc"}};
+        PreparedPicture pair;
+        pair.graphic = std::make_unique<BitmapGraphic>(Bitmap(1024, 768, kPicture));
+        s.TakePreparedPicture(std::move(pair));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(inkCorner(s.Picture().bitmap(), sides[i]), c.corners[i])
+                << "position " << c.position << ", side " << i;
     }
 }
 

@@ -130,7 +130,7 @@ TEST(PictureDrift, DrawsThroughItsHostAndLeavesAReplacedFrameAlone) {
     const Bitmap source = Noise(24, 18, 5);
     host.frame = source;
     PictureDrift drift(host, 9);
-    drift.Start(nullptr, PictureDrift::PeriodMs(0));
+    drift.Start({}, PictureDrift::PeriodMs(0));
     ASSERT_TRUE(drift.Drifting());
     const auto expected = [&](double t) {
         Bitmap b(source.width(), source.height());
@@ -192,6 +192,19 @@ class Drift : public ::testing::Test {
     void Advance(std::uint32_t ms) {
         now += ms;
         loop.ProcessMessages();
+    }
+    // Loads the picture as the show does and drifts it to its end; returns
+    // the frame the drift started from.
+    Bitmap LoadAndDriftThrough() {
+        PreparedPicture prepared;
+        prepared.graphic = std::make_unique<BitmapGraphic>(picture);
+        screen.TakePreparedPicture(std::move(prepared));
+        screen.StartTransition();
+        EXPECT_TRUE(screen.Drifting());
+        Bitmap start = screen.ScreenBitmap();
+        Advance(kDuration + 100);
+        EXPECT_FALSE(screen.Drifting());
+        return start;
     }
     Bitmap Expected(double t) const { return Expected(t, picture); }
     Bitmap Expected(double t, const Bitmap& source) const {
@@ -307,6 +320,25 @@ TEST_F(Drift, DirectionsTakeNoDrawFromTheProcessGenerator) {
     EXPECT_EQ(RandSeed(), 77u);
 }
 
+TEST_F(Drift, EachCaptionOfAPairStandsStillOnItsOwnSide) {
+    constexpr TColor kInk = rgb(255, 0, 255); // a colour the picture never has
+    screen.CaptionPosition = TCaptionPosition::ScreenBottom;
+    screen.CaptionFont.Color = kInk;
+    screen.CaptionParts = {{Bounds(0, 0, kW / 2, kH), Bounds(2, 2, 20, 32), "H"},
+                           {Bounds(kW / 2, 0, kW / 2, kH), Bounds(26, 2, 20, 32), "I"}};
+    const Bitmap start = LoadAndDriftThrough();
+    const Bitmap& end = screen.ScreenBitmap();
+    int inked[2] = {0, 0};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool ink = start.pixel(x, y) == kInk;
+            ASSERT_EQ(end.pixel(x, y) == kInk, ink) << x << "," << y;
+            inked[x >= kW / 2] += ink;
+        }
+    EXPECT_GT(inked[0], 0);
+    EXPECT_GT(inked[1], 0);
+}
+
 TEST_F(Drift, CaptionStandsStillWhileThePictureDriftsBeneathIt) {
     constexpr TColor kInk = rgb(255, 0, 255); // a colour the picture never has
     screen.CaptionText = "Hi";
@@ -321,15 +353,8 @@ TEST_F(Drift, CaptionStandsStillWhileThePictureDriftsBeneathIt) {
         screen.StopDrift();
         screen.CaptionOutline = c.outline;
         screen.PreviewMode = c.preview;
-        PreparedPicture prepared;
-        prepared.graphic = std::make_unique<BitmapGraphic>(picture);
-        screen.TakePreparedPicture(std::move(prepared));
-        screen.StartTransition();
-        ASSERT_TRUE(screen.Drifting());
-        const Bitmap start = screen.ScreenBitmap();
-        Advance(kDuration + 100);
+        const Bitmap start = LoadAndDriftThrough();
         const Bitmap& end = screen.ScreenBitmap();
-        ASSERT_FALSE(screen.Drifting());
         ASSERT_EQ(end.width(), start.width());
 
         // The caption's pixels are the same ones, at the same places.

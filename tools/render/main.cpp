@@ -8,9 +8,10 @@
 //                      [--cell WIDTH] --out FILE
 //   orvel-render sequence --from SNAPSHOT --to PICTURE --style S [--step N]
 //                      [--seed K] [--reverse | --reverse-show] --out FILE
-//   orvel-render compose --picture FILE --size WxH [--fill 0|1|2] [--enlarge]
-//                      [--caption TEXT] [--position P] [--font-size PT]
-//                      [--outline] [--tokens [--today YYYY-MM-DD]] --out FILE
+//   orvel-render compose --picture FILE [--picture FILE2] --size WxH
+//                      [--fill 0|1|2] [--enlarge] [--caption TEXT [--caption TEXT2]]
+//                      [--position P] [--font-size PT] [--outline]
+//                      [--tokens [--today YYYY-MM-DD]] --out FILE
 //
 // SNAPSHOT and PICTURE are pictures of the same size (.ppm, .png and the other
 // formats of the back end); FILE is written as .ppm or .png by its extension.
@@ -28,7 +29,9 @@
 // and draws the caption TEXT in white at position P (default 3), outlined with
 // --outline: the picture the next transition would bring. With --tokens the
 // caption's tokens (%place%, %date%, %ago% ...) are expanded for FILE as the
-// show expands them, counting %ago% to --today (default: today).
+// show expands them, counting %ago% to --today (default: today). With a second
+// picture the two stand side by side as a portrait pair does, each fitted in
+// its half with its own caption (the second --caption).
 // Bad input gets exit status 2 and a one-line message.
 #include <charconv>
 #include <cstdio>
@@ -41,6 +44,7 @@
 #include "base/random.h"
 #include "contact_sheet.h"
 #include "gfx/raster.h"
+#include "imaging/portrait_pair.h"
 #include "picture_files.h"
 #include "sdl/sdl_platform.h"
 #include "show/caption_facts.h"
@@ -65,7 +69,7 @@ class Options {
             const std::string name = argv[i];
             if (name == "--reverse" || name == "--reverse-show" || name == "--enlarge" ||
                 name == "--outline" || name == "--tokens") {
-                values_[name] = "1";
+                values_[name] = {"1"};
                 continue;
             }
             bool known = false;
@@ -73,11 +77,14 @@ class Options {
                 known |= f == name;
             if (!known) throw BadInput{"unknown option " + name};
             if (i + 1 >= argc) throw BadInput{name + " needs a value"};
-            values_[name] = argv[++i];
+            values_[name].push_back(argv[++i]);
         }
     }
     bool Has(const std::string& name) const { return values_.count(name) > 0; }
-    std::string Text(const std::string& name) const {
+    // The option's first value.
+    std::string Text(const std::string& name) const { return All(name).front(); }
+    // Every value an option was given, in order.
+    const std::vector<std::string>& All(const std::string& name) const {
         const auto found = values_.find(name);
         if (found == values_.end()) throw BadInput{"missing " + name};
         return found->second;
@@ -95,7 +102,7 @@ class Options {
     }
 
   private:
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> values_;
 };
 
 Bitmap Read(const std::string& path) {
@@ -242,18 +249,35 @@ void Compose(const Options& o) {
     screen.EnlargePicture = o.Has("--enlarge");
     screen.FillMode = orvel::TFillMode(o.Number("--fill", 0, 2, 0));
     screen.CaptionOutline = o.Has("--outline");
-    const std::string picture = o.Text("--picture");
+    const std::vector<std::string>& pictures = o.All("--picture");
+    if (pictures.size() > 2) throw BadInput{"at most two --picture"};
+    // Each picture's caption, its tokens expanded for that picture.
+    std::vector<std::string> captions;
+    if (o.Has("--caption")) captions = o.All("--caption");
+    captions.resize(pictures.size());
+    if (o.Has("--tokens"))
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            captions[i] = ExpandTokens(o, captions[i], pictures[i]);
+    const orvel::PictureRequest request = screen.PictureRequestFor(pictures.front());
+    orvel::PreparedPicture prepared;
     if (o.Has("--caption")) {
-        screen.CaptionText = o.Text("--caption");
-        if (o.Has("--tokens")) screen.CaptionText = ExpandTokens(o, screen.CaptionText, picture);
+        screen.CaptionText = captions.front();
         screen.CaptionPosition = orvel::TCaptionPosition(o.Number("--position", 1, 5, 3));
         screen.CaptionFont.Name = "Arial";
         screen.CaptionFont.Size = int(o.Number("--font-size", 4, 400, 28));
         screen.CaptionFont.Color = orvel::rgb(255, 255, 255);
         screen.CaptionFont.Bold = true;
     }
-    orvel::PreparedPicture prepared = orvel::PreparePicture(screen.PictureRequestFor(picture));
-    if (prepared.error != orvel::LoadError::None) throw BadInput{"cannot load " + picture};
+    if (pictures.size() == 2) {
+        orvel::PreparedPair pair = orvel::PreparePair(request, pictures.back());
+        if (pair.partnerFailed) throw BadInput{"cannot load " + pictures.back()};
+        prepared = std::move(pair.picture);
+        for (std::size_t i = 0; i < 2; ++i)
+            screen.CaptionParts.push_back({pair.sides[i], pair.areas[i], captions[i]});
+    } else {
+        prepared = orvel::PreparePicture(request);
+    }
+    if (prepared.error != orvel::LoadError::None) throw BadInput{"cannot load " + pictures.front()};
     screen.TakePreparedPicture(std::move(prepared));
     // On screen, the composed picture stands centred on the background.
     const Bitmap& composed = screen.Picture().bitmap();

@@ -453,34 +453,7 @@ TEST_F(PictureDecoding, EachFormatRowDecodesItsOwnFormatOnly) {
     EXPECT_EQ(checked, 7); // .JPG .JPEG .GIF .BMP .DIB .PNG .ICO
 }
 
-// A HEIF-family file of boxes only: a file type naming `brand` and item
-// properties declaring one image of w x h, with no image data at all.
-Bytes isobmff(const char* brand, std::uint32_t w, std::uint32_t h) {
-    auto be = [](Bytes& b, std::uint32_t v) {
-        b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
-                           std::uint8_t(v)});
-    };
-    auto box = [&](const char* type, const Bytes& body) {
-        Bytes b;
-        be(b, std::uint32_t(body.size() + 8));
-        b.insert(b.end(), type, type + 4);
-        b.insert(b.end(), body.begin(), body.end());
-        return b;
-    };
-    Bytes ftypBody(brand, brand + 4);
-    be(ftypBody, 0);
-    ftypBody.insert(ftypBody.end(), {'m', 'i', 'f', '1'});
-    Bytes ispe(4, 0);
-    be(ispe, w);
-    be(ispe, h);
-    Bytes meta(4, 0);
-    const Bytes iprp = box("iprp", box("ipco", box("ispe", ispe)));
-    meta.insert(meta.end(), iprp.begin(), iprp.end());
-    Bytes out = box("ftyp", ftypBody);
-    const Bytes m = box("meta", meta);
-    out.insert(out.end(), m.begin(), m.end());
-    return out;
-}
+using test::isobmff;
 
 TEST(PictureFormats, DamagedHeicAndAvifAreRefusedBeforeOrByTheirDecoders) {
     const struct {
