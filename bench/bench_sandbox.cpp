@@ -64,6 +64,35 @@ void BM_HelperAgainstInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_HelperAgainstInProcess)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A photograph's metadata (date, place, description) read through the
+// helper against in this process: what a caption or a date order pays for
+// parsing strangers' metadata where a fault cannot reach the show.
+void BM_FactsInHelperAgainstInProcess(benchmark::State& state) {
+    std::string path = bench::LargePhotograph();
+    const bool real = !path.empty();
+    if (!real) path = bench::SyntheticJpeg(6528, 3672);
+    state.SetLabel(bench::PhotoLabel(path, real) + ", 20 reads a round");
+    PictureHelpers helpers(PictureHelperProgram());
+    helpers.ReadFacts(path); // the helper started, as in a running show
+    std::vector<double> inProcess, helper;
+    for (auto _ : state) {
+        const double t0 = WallSeconds();
+        for (int i = 0; i < 20; ++i)
+            benchmark::DoNotOptimize(readPictureFacts(path));
+        const double t1 = WallSeconds();
+        for (int i = 0; i < 20; ++i)
+            benchmark::DoNotOptimize(helpers.ReadFacts(path));
+        const double t2 = WallSeconds();
+        inProcess.push_back(t1 - t0);
+        helper.push_back(t2 - t1);
+    }
+    bench::ReportMedianRatio(state, "in_process", inProcess, "helper", helper, 3.0);
+}
+BENCHMARK(BM_FactsInHelperAgainstInProcess)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The peak resident memory, in MiB, of a process that shows `files` twice
 // over as the show does: the picture on screen and the next one prepared.
 // Measured in a process of its own, so that each show's peak is its own.

@@ -3,6 +3,7 @@
 #include "base/text_encoding.h"
 #include "imaging/heif_exif.h"
 #include "imaging/picture_formats.h"
+#include "imaging/picture_helpers.h"
 #include "os/file_system.h"
 
 // The metadata library's 0.27 interface hands its objects over in
@@ -229,6 +230,37 @@ void ReadFacts(ReadOnlyIo* io, int type, PictureFacts& facts) {
     facts.description = DescriptionOf(*image);
 }
 
+// The library's type for a file of this name (or extension), none where
+// its format keeps no metadata the captions show.
+int TypeOfName(std::string_view name) {
+    const PictureFormat* format = PictureFormats::find(PictureFormats::extensionOf(name));
+    return format ? ExivTypeOf(format->name) : Exiv2::ImageType::none;
+}
+
+// A file already in memory, as a picture helper holds it.
+class BytesFile final : public ReadableFile {
+  public:
+    explicit BytesFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t size) override {
+        if (offset >= bytes_.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(size, bytes_.size() - std::size_t(offset));
+        std::memcpy(to, bytes_.data() + offset, n);
+        return n;
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+void ReadFactsSafely(std::unique_ptr<ReadableFile> file, std::uint64_t size, int type,
+                     PictureFacts& facts) {
+    try {
+        ReadFacts(new ReadOnlyIo(std::move(file), size), type, facts);
+    } catch (...) {
+        // A damaged or hostile file: what it gave so far, nothing more.
+    }
+}
+
 } // namespace
 
 std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file) {
@@ -247,23 +279,31 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> file) {
 
 PictureFacts readPictureFacts(const std::string& path) {
     PictureFacts facts;
-    const PictureFormat* format = PictureFormats::find(PictureFormats::extensionOf(path));
-    const int type = format ? ExivTypeOf(format->name) : Exiv2::ImageType::none;
+    const int type = TypeOfName(path);
     if (type != Exiv2::ImageType::none && AskablePath(path)) {
-        SetUpOnce();
-        const FileStatus st = InstalledFileSystem().Status(path);
-        // Never a pipe named like a photo: it must not stop the start-up.
-        std::unique_ptr<ReadableFile> file = st.kind == FileStatus::Kind::File && st.size > 0
-                                                 ? InstalledFileSystem().OpenRegular(path)
-                                                 : nullptr;
-        try {
-            if (file)
-                ReadFacts(new ReadOnlyIo(std::move(file), std::uint64_t(st.size)), type, facts);
-        } catch (...) {
-            // A damaged or hostile file: what it gave so far, nothing more.
+        if (PictureHelpers* helpers = InstalledPictureHelpers()) {
+            facts = helpers->ReadFacts(path);
+        } else {
+            SetUpOnce();
+            const FileStatus st = InstalledFileSystem().Status(path);
+            // Never a pipe named like a photo: it must not stop the start-up.
+            std::unique_ptr<ReadableFile> file = st.kind == FileStatus::Kind::File && st.size > 0
+                                                     ? InstalledFileSystem().OpenRegular(path)
+                                                     : nullptr;
+            if (file) ReadFactsSafely(std::move(file), std::uint64_t(st.size), type, facts);
         }
     }
     if (!facts.date) facts.date = fileModifiedDate(path);
+    return facts;
+}
+
+PictureFacts readPictureFactsBytes(std::span<const std::uint8_t> file, std::string_view extension) {
+    PictureFacts facts;
+    const int type = TypeOfName(extension);
+    if (type != Exiv2::ImageType::none && !file.empty()) {
+        SetUpOnce();
+        ReadFactsSafely(std::make_unique<BytesFile>(file), file.size(), type, facts);
+    }
     return facts;
 }
 

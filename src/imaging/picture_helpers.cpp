@@ -1,5 +1,6 @@
 #include "imaging/picture_helpers.h"
 
+#include "base/text_encoding.h"
 #include "imaging/declared_size.h"
 #include "os/helper_process.h"
 #include "os/library_output.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -18,7 +20,7 @@ std::atomic<PictureHelpers*> installedHelpers{nullptr};
 
 // ---- what passes between the saver and a helper ----
 
-constexpr std::uint32_t kWireVersion = 1;
+constexpr std::uint32_t kWireVersion = 2;
 constexpr std::uint8_t kPing = 'P';
 
 struct WireRequest {
@@ -26,10 +28,21 @@ struct WireRequest {
     std::uint32_t color = 0;
     std::int32_t width = 0, height = 0;
     std::uint8_t autoRotate = 0, compose = 0, fit = 0, enlarge = 0, fill = 0;
+    std::uint8_t facts = 0; // the file's metadata, not its picture
     char extension[16] = {};
 };
 
-enum class Reply : std::uint32_t { Begun = 1, Done = 2 };
+enum class Reply : std::uint32_t { Begun = 1, Done = 2, Facts = 3 };
+
+// The file's metadata: its one reply to a request for facts.
+struct WireFacts {
+    Reply kind = Reply::Facts;
+    std::uint8_t hasDate = 0, hasPosition = 0;
+    std::uint8_t retiring = 0; // the helper ends after this file
+    std::int32_t date[6] = {}; // year, month, day, hour, minute, second
+    double lat = 0, lon = 0;
+    char description[1024] = {};
+};
 
 // Sent once the helper has the file and has read its header.
 struct WireBegun {
@@ -142,6 +155,24 @@ PreparedPicture takePicture(const WireDone& done, OwnedDescriptor pixels) {
         area.Left <= area.Right && area.Top <= area.Bottom)
         out.area = area;
     return out;
+}
+
+// The metadata a helper read, checked as if hostile; what fails a check is
+// left out.
+PictureFacts takeFacts(const WireFacts& wire) {
+    PictureFacts facts;
+    const DateTaken d{wire.date[0], wire.date[1], wire.date[2],
+                      wire.date[3], wire.date[4], wire.date[5]};
+    if (wire.hasDate && d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 &&
+        d.day >= 1 && d.day <= 31 && d.hour >= 0 && d.hour < 24 && d.minute >= 0 && d.minute < 60 &&
+        d.second >= 0 && d.second <= 60)
+        facts.date = d;
+    if (wire.hasPosition && std::isfinite(wire.lat) && std::isfinite(wire.lon) &&
+        std::abs(wire.lat) <= 90 && std::abs(wire.lon) <= 180)
+        facts.position = GeoPoint{wire.lat, wire.lon};
+    std::string description(wire.description, strnlen(wire.description, sizeof wire.description));
+    if (IsValidUtf8(description)) facts.description = std::move(description);
+    return facts;
 }
 
 // Waits for the helper's next reply, of T's kind; why that failed, or
@@ -265,13 +296,8 @@ PreparedPicture PictureHelpers::Prepare(const PictureRequest& request) {
     }
     std::memcpy(wire.extension, extension.data(), extension.size());
 
-    std::unique_ptr<HelperProcess> helper = Take();
-    if (!helper || !helper->Send(bytesOf(wire), file.descriptor.get())) {
-        // A waiting helper may have died since; one fresh one is tried.
-        helper = HelperProcess::Start(program_);
-        if (!helper || !helper->Send(bytesOf(wire), file.descriptor.get()))
-            return fail(LoadError::Corrupt, "the decoding helper cannot start");
-    }
+    std::unique_ptr<HelperProcess> helper = Hand(bytesOf(wire), file.descriptor.get());
+    if (!helper) return fail(LoadError::Corrupt, "the decoding helper cannot start");
     file.descriptor.reset();
     HelperMessage message;
     WireBegun begun;
@@ -299,6 +325,43 @@ PreparedPicture PictureHelpers::Prepare(const PictureRequest& request) {
     return out;
 }
 
+std::unique_ptr<HelperProcess> PictureHelpers::Hand(std::span<const std::uint8_t> request,
+                                                    int descriptor) {
+    std::unique_ptr<HelperProcess> helper = Take();
+    if (helper && helper->Send(request, descriptor)) return helper;
+    // A waiting helper may have died since; one fresh one is tried.
+    helper = HelperProcess::Start(program_);
+    if (helper && helper->Send(request, descriptor)) return helper;
+    return nullptr;
+}
+
+PictureFacts PictureHelpers::ReadFacts(const std::string& path) {
+    OpenedFile file = OpenRegularFile(path, kMaxPictureBytes);
+    if (file.status != OpenedFile::Outcome::Opened) return {};
+    WireRequest wire;
+    wire.facts = 1;
+    const std::string extension = PictureFormats::extensionOf(path);
+    if (extension.size() >= sizeof wire.extension) return {};
+    std::memcpy(wire.extension, extension.data(), extension.size());
+    std::unique_ptr<HelperProcess> helper = Hand(bytesOf(wire), file.descriptor.get());
+    if (!helper) {
+        say(path, "the decoding helper cannot start");
+        return {};
+    }
+    file.descriptor.reset();
+    HelperMessage message;
+    WireFacts reply;
+    if (std::string failed =
+            awaitReply(*helper, TakeUpDeadlineMs() + PreparationDeadlineMs(0),
+                       "reading its metadata took too long and was stopped", message, reply);
+        !failed.empty()) {
+        say(path, failed);
+        return {};
+    }
+    if (!reply.retiring) GiveBack(std::move(helper));
+    return takeFacts(reply);
+}
+
 PictureHelpers* InstallPictureHelpers(PictureHelpers* helpers) {
     return installedHelpers.exchange(helpers);
 }
@@ -310,6 +373,29 @@ PictureHelpers* InstalledPictureHelpers() {
 // ---- the helper's side ----
 
 namespace {
+
+// The facts as they go to the saver; a description longer than the room
+// is cut where a character begins.
+WireFacts wireFacts(const PictureFacts& facts) {
+    WireFacts wire;
+    if (facts.date) {
+        const DateTaken& d = *facts.date;
+        const std::int32_t date[6] = {d.year, d.month, d.day, d.hour, d.minute, d.second};
+        std::memcpy(wire.date, date, sizeof date);
+        wire.hasDate = 1;
+    }
+    if (facts.position) {
+        wire.lat = facts.position->lat;
+        wire.lon = facts.position->lon;
+        wire.hasPosition = 1;
+    }
+    std::size_t length = std::min(facts.description.size(), sizeof wire.description - 1);
+    while (length < facts.description.size() && length > 0 &&
+           (std::uint8_t(facts.description[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(wire.description, facts.description.data(), length);
+    return wire;
+}
 
 // Lays the prepared picture into a sealed memory file.
 OwnedDescriptor share(const Graphic& graphic, WireDone& done) {
@@ -361,6 +447,13 @@ int ServePictures() {
 
         const MappedFile file(message.descriptor.get());
         message.descriptor.reset();
+        if (wire.facts) {
+            WireFacts facts = wireFacts(readPictureFactsBytes(file.bytes(), wire.extension));
+            facts.retiring = ProcessorSecondsUsed() > kRetireSeconds;
+            if (!SendToSaver(bytesOf(facts))) return 0;
+            if (facts.retiring) return 0;
+            continue;
+        }
         WireBegun begun;
         if (const std::optional<TSize> size = declaredSize(wire.extension, file.bytes()))
             begun.pixels =

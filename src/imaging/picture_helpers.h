@@ -7,12 +7,14 @@
 // The helper gets the open file and returns the prepared pixels in sealed
 // shared memory.
 
+#include "imaging/picture_facts.h"
 #include "imaging/prepare_picture.h"
 #include "os/helper_process.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,11 @@ class PictureHelpers {
     // reason said once on the standard error as "NAME: REASON".
     PreparedPicture Prepare(const PictureRequest& request);
 
+    // The metadata of the picture file `path` (readPictureFacts), parsed in a
+    // helper; none of it when the helper fails or is late, with the reason
+    // said once. No file's time stands in for a missing date here.
+    PictureFacts ReadFacts(const std::string& path);
+
     // Whether a helper starts and confines itself; the installing code asks
     // once before installing.
     bool Works();
@@ -47,6 +54,9 @@ class PictureHelpers {
 
   private:
     std::unique_ptr<HelperProcess> Take();
+    // A helper that has `request` and the file `descriptor`; a fresh one
+    // where the one waiting has died. None when no helper starts.
+    std::unique_ptr<HelperProcess> Hand(std::span<const std::uint8_t> request, int descriptor);
     void GiveBack(std::unique_ptr<HelperProcess> helper);
 
     std::string program_;

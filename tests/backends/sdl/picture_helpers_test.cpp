@@ -3,6 +3,7 @@
 // hangs stopped at its deadline and one that dies replaced.
 
 #include "imaging/picture_helpers.h"
+#include "support/exiftool.h"
 #include "support/fuzz_seeds.h"
 #include "support/picture_files.h"
 #include "support/sdl_pictures_platform.h"
@@ -237,6 +238,66 @@ TEST_F(PictureHelpersTest, HelperThatDiesBetweenPicturesIsReplaced) {
     EXPECT_EQ(helpers.Prepare(request(jpeg, true)).error, LoadError::None);
     ASSERT_EQ(helpers.WaitingPids().size(), 1u);
     EXPECT_NE(helpers.WaitingPids()[0], pids[0]);
+}
+
+// A picture's metadata is parsed in the helper too: the same facts as this
+// process reads from files exiftool tagged, and none (with one line said)
+// from a helper that hangs or dies, where the file's time stands in.
+TEST_F(PictureHelpersTest, HelperReadsTheFactsThisProcessReads) {
+    const std::string jpeg = folder.write("tram.jpg", test::encodeJpeg(test::gradient(8, 8)));
+    const std::string png = folder.write("sea.png", test::fuzzSeed("png-exif-date"));
+    const std::string long_ = folder.write("long.jpg", test::encodeJpeg(test::gradient(8, 8)));
+    const std::string heic = folder.write("turned.heic", test::fuzzSeed("heic-64x32-orientation6"));
+    ASSERT_TRUE(test::TagWithExiftool(
+        folder,
+        {{jpeg,
+          "-EXIF:ImageDescription=Tram 28\n-DateTimeOriginal=2021:05:17 08:09:10" ORVEL_LISBON_GPS},
+         {png, "-XMP-dc:Description=Sea at dusk"},
+         {long_, "-IPTC:Caption-Abstract=" + std::string(1022, 'a') + "\u00E9 end"}}));
+    PictureHelpers helpers(kHelper);
+    for (const std::string& path : {jpeg, png, long_, heic}) {
+        SCOPED_TRACE(path);
+        const PictureFacts got = helpers.ReadFacts(path);
+        const PictureFacts want = readPictureFactsBytes(fileBytes(path), path);
+        EXPECT_EQ(got.date, want.date);
+        EXPECT_EQ(got.position.has_value(), want.position.has_value());
+        if (got.position && want.position) {
+            EXPECT_EQ(got.position->lat, want.position->lat);
+            EXPECT_EQ(got.position->lon, want.position->lon);
+        }
+        if (path == long_) // cut to the wire's room, never inside a character
+            EXPECT_EQ(got.description, want.description.substr(0, 1022));
+        else
+            EXPECT_EQ(got.description, want.description);
+    }
+    EXPECT_EQ(helpers.ReadFacts(jpeg).description, "Tram 28");
+    EXPECT_EQ(helpers.Waiting(), 1u) << "one helper read them all";
+
+    PictureHelpers* before = InstallPictureHelpers(&helpers);
+    const PictureFacts installed = readPictureFacts(jpeg);
+    InstallPictureHelpers(before);
+    EXPECT_EQ(installed.description, "Tram 28");
+    EXPECT_EQ(installed.date, (DateTaken{2021, 5, 17, 8, 9, 10}));
+
+    for (const char* body : {"exec sleep 60", "head -c1 <&3 >/dev/null; kill -SEGV $$"}) {
+        SCOPED_TRACE(body);
+        PictureHelpers failing(fakeHelper(body));
+        PictureHelpers* was = InstallPictureHelpers(&failing);
+        PictureFacts facts;
+        {
+            StandardErrorToFile quiet(folder.file("log"));
+            facts = readPictureFacts(jpeg);
+        }
+        InstallPictureHelpers(was);
+        EXPECT_EQ(facts.description, "");
+        EXPECT_FALSE(facts.position);
+        EXPECT_TRUE(facts.date) << "the file's time stands in";
+        EXPECT_NE(facts.date, (DateTaken{2021, 5, 17, 8, 9, 10}));
+        std::ifstream log(folder.file("log"));
+        const std::string said((std::istreambuf_iterator<char>(log)), {});
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(failing.Waiting(), 0u);
+    }
 }
 
 } // namespace
