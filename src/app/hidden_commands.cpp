@@ -1,10 +1,13 @@
 #include "app/hidden_commands.h"
 
+#include "os/file_lock.h"
 #include "os/library_output.h"
 #include "os/paths.h"
+#include "os/state_folder.h"
 #include "show/hidden_pictures.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace orvel {
 namespace {
@@ -51,7 +54,10 @@ int RunHiddenPictures(const std::vector<std::string>& args) {
         WriteLogLine("neither XDG_STATE_HOME nor HOME names a folder for the hidden pictures");
         return 1;
     }
-    // A list that cannot be read has been said so in the log, and is left alone.
+    // Under the list's lock, as a show hiding a picture takes it. A list that
+    // cannot be read has been said so in the log, and is left alone.
+    std::optional<FileLock> locked;
+    if (!list && MakeFolders(FolderOf(file))) locked.emplace(file, kListLockWaitMs);
     LoadedHiddenList loaded = LoadHiddenList(file);
     if (!loaded.writable) return 1;
     if (!list) return Unhide(file, loaded.list, args[1]);

@@ -5,6 +5,7 @@
 
 #include "base/sha256.h"
 #include "config/ini_file.h"
+#include "os/file_lock.h"
 #include "os/file_reading.h"
 #include "os/file_system.h"
 #include "os/library_output.h"
@@ -199,7 +200,11 @@ bool HiddenPictures::Lists(std::string_view key) {
 
 bool HiddenPictures::Hide(const std::string& key, const std::string& path) {
     const std::lock_guard lock(mutex_);
-    // Read afresh: another saver may have hidden pictures since.
+    // Read afresh, under the list's lock: another saver may hide a picture
+    // at the same moment, and its change must not be written over.
+    const bool folder = !file_.empty() && MakeFolders(FolderOf(file_));
+    std::optional<FileLock> shared;
+    if (folder) shared.emplace(file_, kListLockWaitMs);
     LoadedHiddenList fresh = LoadHiddenList(file_);
     if (file_.empty() || !fresh.writable) {
         WriteLogLine("cannot hide " + path + ": no hidden pictures list to write to");

@@ -77,6 +77,9 @@ LoadedHiddenList LoadHiddenList(const std::string& file);
 // Puts `list` in place of `file` whole (a reader sees the old or the new list).
 bool StoreHiddenList(const std::string& file, const HiddenList& list);
 
+// How long a change of the list waits for another saver's change to finish.
+inline constexpr int kListLockWaitMs = 2000;
+
 // The list as the show asks it, from any thread: read again whenever its
 // file changed, so a picture another saver hid is skipped here too.
 class HiddenPictures {

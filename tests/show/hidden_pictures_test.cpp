@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/picture_files.h"
 
@@ -124,6 +126,33 @@ TEST_F(HiddenPicturesTest, ADamagedListIsNeverWrittenOverBlindly) {
     EXPECT_FALSE(folderList.Hide(key, picture));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(list));
+}
+
+// Savers hiding pictures at the same moment, each in a process of its own:
+// no hide is lost under another's write.
+TEST_F(HiddenPicturesTest, SaversHidingAtOnceLoseNoHide) {
+    constexpr int kSavers = 4, kEach = 25;
+    std::vector<pid_t> savers;
+    for (int s = 0; s < kSavers; ++s) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            HiddenPictures pictures(list);
+            bool all = true;
+            for (int i = 0; i < kEach; ++i)
+                all &= pictures.Hide(Key(char('a' + s), i), "/saver" + std::to_string(s) + "/" +
+                                                                std::to_string(i) + ".jpg");
+            ::_exit(all ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        savers.push_back(pid);
+    }
+    for (const pid_t pid : savers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const LoadedHiddenList loaded = LoadHiddenList(list);
+    EXPECT_EQ(loaded.list.Entries().size(), std::size_t(kSavers * kEach));
 }
 
 } // namespace
