@@ -4,6 +4,7 @@
 #include "base/number_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -209,7 +210,8 @@ class PosixFileSystem final : public FileSystem {
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         RemoveStaleTemporaries(folder, name);
 
-        static unsigned counter = 0;
+        // Threads of one saver replace files at once (a state and a cache).
+        static std::atomic<unsigned> counter{0};
         std::string temp;
         int fd = -1;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
