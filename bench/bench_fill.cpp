@@ -30,16 +30,6 @@ constexpr int kClientW = 1920, kClientH = 1080;
 using bench::PortraitPhotos;
 using bench::Portraits;
 
-PictureRequest Request(const std::string& path, int fill) {
-    PictureRequest request;
-    request.fileName = path;
-    request.width = kClientW;
-    request.height = kClientH;
-    request.fit = request.enlarge = true;
-    request.fill = TFillMode(fill);
-    return request;
-}
-
 // Argument: the FillMode timed against FillMode 0.
 void BM_FillAgainstFit(benchmark::State& state) {
     const Portraits& portraits = PortraitPhotos();
@@ -51,9 +41,9 @@ void BM_FillAgainstFit(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& path = portraits.files[next++ % portraits.files.size()];
         const double t0 = ThreadSeconds();
-        PreparedPicture fitted = PreparePicture(Request(path, 0));
+        PreparedPicture fitted = PreparePicture(bench::ScreenRequest(path, 0));
         const double t1 = ThreadSeconds();
-        PreparedPicture filled = PreparePicture(Request(path, fill));
+        PreparedPicture filled = PreparePicture(bench::ScreenRequest(path, fill));
         const double t2 = ThreadSeconds();
         if (!fitted.graphic || !filled.graphic || filled.graphic->width() != kClientW)
             std::abort(); // both loads must have worked, the fill covering the control
@@ -69,7 +59,8 @@ BENCHMARK(BM_FillAgainstFit)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->Ite
 // The blurred backdrop alone, round a fitted portrait, against copying one
 // 1920x1080 frame: what the fill costs beyond the fit, in frame copies.
 void BM_BackdropAgainstFrameCopy(benchmark::State& state) {
-    PreparedPicture fitted = PreparePicture(Request(PortraitPhotos().files.front(), 0));
+    PreparedPicture fitted =
+        PreparePicture(bench::ScreenRequest(PortraitPhotos().files.front(), 0));
     auto* plain = dynamic_cast<BitmapGraphic*>(fitted.graphic.get());
     if (!plain) std::abort();
     const Bitmap& picture = plain->bitmap();

@@ -25,18 +25,8 @@ namespace {
 using namespace orvel;
 using orvel::bench::ThreadSeconds;
 
-constexpr int kClientW = 1920, kClientH = 1080;
+constexpr int kClientW = 1920; // the width of ScreenRequest's screen
 constexpr double kMostPairPerPicture = 2.2;
-
-PictureRequest Request(const std::string& path, int fill) {
-    PictureRequest request;
-    request.fileName = path;
-    request.width = kClientW;
-    request.height = kClientH;
-    request.fit = request.enlarge = true;
-    request.fill = TFillMode(fill);
-    return request;
-}
 
 void BM_PairAgainstOnePicture(benchmark::State& state) {
     const bench::Portraits& portraits = bench::PortraitPhotos();
@@ -52,9 +42,9 @@ void BM_PairAgainstOnePicture(benchmark::State& state) {
         const std::string& second = files[(next + 1) % files.size()];
         ++next;
         const double t0 = ThreadSeconds();
-        PreparedPicture alone = PreparePicture(Request(first, fill));
+        PreparedPicture alone = PreparePicture(bench::ScreenRequest(first, fill));
         const double t1 = ThreadSeconds();
-        PreparedPair both = PreparePair(Request(first, fill), second);
+        PreparedPair both = PreparePair(bench::ScreenRequest(first, fill), second);
         const double t2 = ThreadSeconds();
         if (!alone.graphic || !both.picture.graphic || both.picture.graphic->width() != kClientW)
             std::abort(); // both must have worked, the pair covering the control

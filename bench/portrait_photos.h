@@ -11,6 +11,7 @@
 #include "bench_photos.h"
 #include "gfx/raster.h"
 #include "imaging/picture_formats.h"
+#include "imaging/prepare_picture.h"
 
 namespace orvel::bench {
 
@@ -50,6 +51,18 @@ inline const Portraits& PortraitPhotos() {
         return p;
     }();
     return portraits;
+}
+
+// A picture fitted to a 1920x1080 screen as the show brings it, enlarged,
+// with FillMode `fill`.
+inline PictureRequest ScreenRequest(const std::string& path, int fill) {
+    PictureRequest request;
+    request.fileName = path;
+    request.width = 1920;
+    request.height = 1080;
+    request.fit = request.enlarge = true;
+    request.fill = TFillMode(fill);
+    return request;
 }
 
 } // namespace orvel::bench
